@@ -30,24 +30,24 @@ public:
     virtual ~ClassCatalog() = default;
     virtual std::vector<std::string> classNames() const = 0;
     // The class declaration in MOF, or nullopt for an unknown class.
-    virtual std::optional<std::string> classMof(const std::string &name) const = 0;
+    virtual std::optional<std::string> classMof(const std::string& name) const = 0;
 };
 
 struct Defaults {
     std::string module;  // provider library
     std::string reg;     // registration file
     std::string nameSpace = "root/tavrin";
-    const ClassCatalog *catalog = nullptr;
+    const ClassCatalog* catalog = nullptr;
 };
 
 // <dir of exe>/../lib/libtvrnprovider.so and the registration file of the
 // source tree.
-Defaults defaultsFor(const std::string &exePath);
+Defaults defaultsFor(const std::string& exePath);
 
 struct Invocation {
     std::string module, reg, nameSpace;
     std::string principal = "root";
-    const ClassCatalog *catalog = nullptr;
+    const ClassCatalog* catalog = nullptr;
     std::vector<std::string> seeds;  // instance files for the stores
     PropertyList props;              // --props A,B
     std::string command;
@@ -55,34 +55,34 @@ struct Invocation {
 };
 
 // Parses the global options and the command (throws ParseError on misuse).
-Invocation parseInvocation(const std::vector<std::string> &args, const Defaults &d);
+Invocation parseInvocation(const std::vector<std::string>& args, const Defaults& d);
 
 // Whether the command talks to the provider library (`gc`, `classes` and
 // `help` do not, and run without loading it).
-bool usesModule(const std::string &command);
+bool usesModule(const std::string& command);
 
 // Seeds the stores from the invocation's --seed files (throws ParseError).
-void seedStores(Host &host, const Invocation &inv);
+void seedStores(Host& host, const Invocation& inv);
 
 // Runs one command against a loaded host. Returns the exit status: 0, 1 for
 // a failed request (one line on `err`), 2 for a usage error (the message and
 // the command's usage on `err`).
-int execute(Host &host, const Invocation &inv, std::ostream &out, std::ostream &err);
+int execute(Host& host, const Invocation& inv, std::ostream& out, std::ostream& err);
 
 // The whole program: parse, load, seed, execute, unload.
-int run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
-        const Defaults &d);
-int main(int argc, char **argv, const ClassCatalog *catalog = nullptr);
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Defaults& d);
+int main(int argc, char** argv, const ClassCatalog* catalog = nullptr);
 
 // NAME=VALUE arguments (values as for parseValue); throws ParseError.
-PropertyVector parseAssignments(const std::vector<std::string> &args);
+PropertyVector parseAssignments(const std::vector<std::string>& args);
 
-std::string formatInstance(const Instance &inst);
-std::string formatInstances(const std::vector<Instance> &items);
-std::string formatPaths(const std::vector<ObjectPath> &items);
-std::string formatMethodResult(const MethodResult &r);
+std::string formatInstance(const Instance& inst);
+std::string formatInstances(const std::vector<Instance>& items);
+std::string formatPaths(const std::vector<ObjectPath>& items);
+std::string formatMethodResult(const MethodResult& r);
 // "tvrncli: <code name> (<code>)[: <message>]" on one line.
-std::string formatFailure(const Status &st);
+std::string formatFailure(const Status& st);
 
 // The full help text.
 std::string usage();

@@ -31,9 +31,9 @@ namespace detail {
 class Arena;
 
 struct Node {
-    Node *prev = nullptr;
-    Node *next = nullptr;
-    Arena *owner = nullptr;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    Arena* owner = nullptr;
     std::uint64_t seq = 0;
     virtual ~Node() = default;
 };
@@ -42,11 +42,11 @@ class Arena {
 public:
     Arena();
     ~Arena();  // frees every node still owned
-    Arena(const Arena &) = delete;
-    Arena &operator=(const Arena &) = delete;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
 
-    void adopt(Node *n);
-    void disown(Node *n);  // unlinks without freeing
+    void adopt(Node* n);
+    void disown(Node* n);  // unlinks without freeing
     void freeAll();
     // Frees the nodes adopted after the one with sequence number `seq`.
     void freeAfter(std::uint64_t seq);
@@ -59,7 +59,7 @@ private:
 };
 
 // Unlinks `n` from its owner (if any) and deletes it.
-void destroy(Node *n);
+void destroy(Node* n);
 
 enum class Kind : std::uint8_t {
     String,
@@ -92,8 +92,8 @@ template <class CT, class FT, Kind K>
 struct Obj : Encap {
     using CType = CT;
     static constexpr Kind kKind = K;
-    explicit Obj(FT *ft) : Encap(K) {
-        c.hdl = static_cast<Encap *>(this);
+    explicit Obj(FT* ft) : Encap(K) {
+        c.hdl = static_cast<Encap*>(this);
         c.ft = ft;
     }
     CT c;
@@ -112,25 +112,25 @@ extern CMPISelectExpFT gSelectExpFT;
 
 struct StringObj : Obj<CMPIString, CMPIStringFT, Kind::String> {
     explicit StringObj(std::string v) : Obj(&gStringFT), s(std::move(v)) {}
-    StringObj *clone() const { return new StringObj(s); }
+    StringObj* clone() const { return new StringObj(s); }
     std::string s;
 };
 
 struct ArrayObj : Obj<CMPIArray, CMPIArrayFT, Kind::Array> {
     ArrayObj(Type t, std::vector<Value> v) : Obj(&gArrayFT), elem(t), items(std::move(v)) {}
-    ArrayObj *clone() const { return new ArrayObj(elem, items); }
+    ArrayObj* clone() const { return new ArrayObj(elem, items); }
     Type elem;
     std::vector<Value> items;
 };
 
 struct InstanceObj : Obj<CMPIInstance, CMPIInstanceFT, Kind::Instance> {
     explicit InstanceObj(Instance i) : Obj(&gInstanceFT), inst(std::move(i)) {}
-    InstanceObj *clone() const {
-        auto *o = new InstanceObj(inst);
+    InstanceObj* clone() const {
+        auto* o = new InstanceObj(inst);
         o->filter = filter;
         return o;
     }
-    bool admits(const std::string &name) const;
+    bool admits(const std::string& name) const;
     Instance inst;
     // Lower-case names that setProperty accepts, when a filter is set.
     std::optional<std::set<std::string>> filter;
@@ -138,20 +138,20 @@ struct InstanceObj : Obj<CMPIInstance, CMPIInstanceFT, Kind::Instance> {
 
 struct PathObj : Obj<CMPIObjectPath, CMPIObjectPathFT, Kind::ObjectPath> {
     explicit PathObj(ObjectPath p) : Obj(&gObjectPathFT), path(std::move(p)) {}
-    PathObj *clone() const { return new PathObj(path); }
+    PathObj* clone() const { return new PathObj(path); }
     ObjectPath path;
 };
 
 struct ArgsObj : Obj<CMPIArgs, CMPIArgsFT, Kind::Args> {
     explicit ArgsObj(PropertyVector a = {}) : Obj(&gArgsFT), args(std::move(a)) {}
-    ArgsObj *clone() const { return new ArgsObj(args); }
+    ArgsObj* clone() const { return new ArgsObj(args); }
     PropertyVector args;
 };
 
 struct EnumObj : Obj<CMPIEnumeration, CMPIEnumerationFT, Kind::Enumeration> {
     explicit EnumObj(std::vector<Value> v) : Obj(&gEnumerationFT), items(std::move(v)) {}
-    EnumObj *clone() const {
-        auto *o = new EnumObj(items);
+    EnumObj* clone() const {
+        auto* o = new EnumObj(items);
         o->pos = pos;
         return o;
     }
@@ -161,19 +161,19 @@ struct EnumObj : Obj<CMPIEnumeration, CMPIEnumerationFT, Kind::Enumeration> {
 
 struct DateTimeObj : Obj<CMPIDateTime, CMPIDateTimeFT, Kind::DateTime> {
     explicit DateTimeObj(DateTime d) : Obj(&gDateTimeFT), dt(std::move(d)) {}
-    DateTimeObj *clone() const { return new DateTimeObj(dt); }
+    DateTimeObj* clone() const { return new DateTimeObj(dt); }
     DateTime dt;
 };
 
 struct ContextObj : Obj<CMPIContext, CMPIContextFT, Kind::Context> {
     explicit ContextObj(PropertyVector e) : Obj(&gContextFT), entries(std::move(e)) {}
-    ContextObj *clone() const { return new ContextObj(entries); }
+    ContextObj* clone() const { return new ContextObj(entries); }
     PropertyVector entries;
 };
 
 struct ResultObj : Obj<CMPIResult, CMPIResultFT, Kind::Result> {
     ResultObj() : Obj(&gResultFT) {}
-    ResultObj *clone() const { return nullptr; }
+    ResultObj* clone() const { return nullptr; }
     std::mutex m;
     std::vector<Value> items;  // instances, references or data, in order
     bool done = false;
@@ -182,25 +182,25 @@ struct ResultObj : Obj<CMPIResult, CMPIResultFT, Kind::Result> {
 struct SelectExpObj : Obj<CMPISelectExp, CMPISelectExpFT, Kind::SelectExp> {
     SelectExpObj(std::string q, std::string l)
         : Obj(&gSelectExpFT), query(std::move(q)), lang(std::move(l)) {}
-    SelectExpObj *clone() const { return new SelectExpObj(query, lang); }
+    SelectExpObj* clone() const { return new SelectExpObj(query, lang); }
     std::string query, lang;
 };
 
 // The object behind a handle, or null when the handle is not one of ours of
 // that kind (or was released).
 template <class O>
-O *objectOf(const typename O::CType *c) {
+O* objectOf(const typename O::CType* c) {
     if (!c || !c->hdl || c->ft == nullptr)
         return nullptr;
-    auto *e = static_cast<Encap *>(c->hdl);
+    auto* e = static_cast<Encap*>(c->hdl);
     if (e->magic != kMagic || e->kind != O::kKind)
         return nullptr;
-    return static_cast<O *>(e);
+    return static_cast<O*>(e);
 }
 
 template <class O, class... A>
-O *make(Arena &a, A &&...args) {
-    auto *o = new O(std::forward<A>(args)...);
+O* make(Arena& a, A&&... args) {
+    auto* o = new O(std::forward<A>(args)...);
     a.adopt(o);
     return o;
 }
@@ -214,25 +214,25 @@ std::optional<Type> hostType(CMPIType t);
 // Reads a CMPI value into a host value; not OK for types the host does not
 // carry or handles it does not know. For CMPI_chars, `v` is the C string
 // itself (the usual CMSetProperty(i, n, "text", CMPI_chars) idiom).
-CMPIrc fromCMPI(const CMPIValue *v, CMPIType t, Value &out);
+CMPIrc fromCMPI(const CMPIValue* v, CMPIType t, Value& out);
 // Makes CMPI data of a host value; objects it needs are owned by `owner`.
-CMPIData toCMPI(const Value &v, Arena &owner);
-std::string readString(const CMPIString *s);
+CMPIData toCMPI(const Value& v, Arena& owner);
+std::string readString(const CMPIString* s);
 
 // Null-terminated C property list of a PropertyList, and back.
 class CPropertyList {
 public:
-    explicit CPropertyList(const PropertyList &p);
-    const char **get() { return on_ ? ptrs_.data() : nullptr; }
+    explicit CPropertyList(const PropertyList& p);
+    const char** get() { return on_ ? ptrs_.data() : nullptr; }
 
 private:
     bool on_;
     std::vector<std::string> names_;
-    std::vector<const char *> ptrs_;
+    std::vector<const char*> ptrs_;
 };
-PropertyList propertyList(const char **props);
+PropertyList propertyList(const char** props);
 
-inline void setRc(CMPIStatus *rc, CMPIrc code) {
+inline void setRc(CMPIStatus* rc, CMPIrc code) {
     if (rc) {
         rc->rc = code;
         rc->msg = nullptr;
@@ -247,10 +247,10 @@ inline CMPIStatus status(CMPIrc code) {
 // progress on this thread, innermost last.
 // ---------------------------------------------------------------------------
 struct ThreadState {
-    std::vector<Arena *> arenas;
-    std::vector<std::pair<const CMPIContext *, Arena *>> attached;
+    std::vector<Arena*> arenas;
+    std::vector<std::pair<const CMPIContext*, Arena*>> attached;
 };
-ThreadState &threadState();
+ThreadState& threadState();
 
 // ---------------------------------------------------------------------------
 // The host
@@ -258,17 +258,17 @@ ThreadState &threadState();
 struct Module {
     std::string location;
     std::string path;
-    void *handle = nullptr;
+    void* handle = nullptr;
     std::string error;  // why it could not be opened
 };
 
 struct Provider {
     std::string name;
-    Module *module = nullptr;
-    CMPIInstanceMI *instanceMI = nullptr;
-    CMPIAssociationMI *associationMI = nullptr;
-    CMPIMethodMI *methodMI = nullptr;
-    CMPIIndicationMI *indicationMI = nullptr;
+    Module* module = nullptr;
+    CMPIInstanceMI* instanceMI = nullptr;
+    CMPIAssociationMI* associationMI = nullptr;
+    CMPIMethodMI* methodMI = nullptr;
+    CMPIIndicationMI* indicationMI = nullptr;
     int activeFilters = 0;
     std::uint64_t created = 0;  // creation order of its first MI
 };
@@ -277,12 +277,12 @@ struct ClassEntry {
     std::string className;
     std::string ns;
     unsigned kinds;
-    Provider *provider;
+    Provider* provider;
 };
 
 struct Subscription {
     std::string ns, className;
-    Provider *provider;
+    Provider* provider;
 };
 
 enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
@@ -301,43 +301,43 @@ public:
     explicit HostImpl(HostOptions o);
     ~HostImpl();
 
-    static HostImpl *of(const CMPIBroker *b);
+    static HostImpl* of(const CMPIBroker* b);
 
     // Who is asking; taken from the context of an up-call.
     struct Req {
         std::string principal;
     };
     Req request() const { return Req{opts.principal}; }
-    Req requestFrom(const CMPIContext *ctx) const;
+    Req requestFrom(const CMPIContext* ctx) const;
     // The namespace of a path, or the context's initial namespace.
-    std::string nameSpaceOf(const ObjectPath &p, const CMPIContext *ctx) const;
+    std::string nameSpaceOf(const ObjectPath& p, const CMPIContext* ctx) const;
 
-    Status enumInstances(const Req &r, const std::string &ns, const std::string &cls,
-                         const PropertyList &props, std::vector<Instance> &out);
-    Status enumNames(const Req &r, const std::string &ns, const std::string &cls,
-                     std::vector<ObjectPath> &out);
-    Status getInstance(const Req &r, const ObjectPath &p, const PropertyList &props, Instance &out);
-    Status createInstance(const Req &r, const ObjectPath &p, const Instance &inst, ObjectPath &out);
-    Status modifyInstance(const Req &r, const ObjectPath &p, const Instance &inst,
-                          const PropertyList &props);
-    Status deleteInstance(const Req &r, const ObjectPath &p);
-    Status associations(const Req &r, const AssocQuery &q, std::vector<Value> &out);
-    Status invokeMethod(const Req &r, const ObjectPath &p, const std::string &method,
-                        const PropertyVector &in, Value &ret, PropertyVector &out);
-    Status subscribe(const std::string &ns, const std::string &cls);
-    Status unsubscribe(const std::string &ns, const std::string &cls);
+    Status enumInstances(const Req& r, const std::string& ns, const std::string& cls,
+                         const PropertyList& props, std::vector<Instance>& out);
+    Status enumNames(const Req& r, const std::string& ns, const std::string& cls,
+                     std::vector<ObjectPath>& out);
+    Status getInstance(const Req& r, const ObjectPath& p, const PropertyList& props, Instance& out);
+    Status createInstance(const Req& r, const ObjectPath& p, const Instance& inst, ObjectPath& out);
+    Status modifyInstance(const Req& r, const ObjectPath& p, const Instance& inst,
+                          const PropertyList& props);
+    Status deleteInstance(const Req& r, const ObjectPath& p);
+    Status associations(const Req& r, const AssocQuery& q, std::vector<Value>& out);
+    Status invokeMethod(const Req& r, const ObjectPath& p, const std::string& method,
+                        const PropertyVector& in, Value& ret, PropertyVector& out);
+    Status subscribe(const std::string& ns, const std::string& cls);
+    Status unsubscribe(const std::string& ns, const std::string& cls);
     std::vector<CleanupReport> cleanup(bool terminating);
-    Status load(const std::string &modulePath, const std::string &regFile);
+    Status load(const std::string& modulePath, const std::string& regFile);
     Status unload();
 
-    void deliver(const std::string &ns, Instance inst);
+    void deliver(const std::string& ns, Instance inst);
     void log(std::string line);
-    bool isA(const std::string &cls, const std::string &super) const;
-    StoreImpl &store(const std::string &ns);  // made on first use
-    std::vector<Instance> storedInstances(const std::string &ns) const;
+    bool isA(const std::string& cls, const std::string& super) const;
+    StoreImpl& store(const std::string& ns);  // made on first use
+    std::vector<Instance> storedInstances(const std::string& ns) const;
 
     // Where objects made on this thread right now belong.
-    Arena &currentArena();
+    Arena& currentArena();
 
     CMPIBroker broker{};
     HostOptions opts;
@@ -370,21 +370,21 @@ public:
     std::vector<Subscription> subs;
 
 private:
-    const ClassEntry *entry(const std::string &ns, const std::string &cls, unsigned kind) const;
-    bool nameSpaceKnown(const std::string &ns) const;
-    bool classKnown(const std::string &ns, const std::string &cls) const;
-    Status checkClass(const std::string &ns, const std::string &cls) const;
+    const ClassEntry* entry(const std::string& ns, const std::string& cls, unsigned kind) const;
+    bool nameSpaceKnown(const std::string& ns) const;
+    bool classKnown(const std::string& ns, const std::string& cls) const;
+    Status checkClass(const std::string& ns, const std::string& cls) const;
     template <class MI>
-    MI *mi(Provider &p, Status &st);
+    MI* mi(Provider& p, Status& st);
     template <class MI, class F>
-    Status callMI(Provider &p, const Req &r, const std::string &ns, std::vector<Value> *items,
-                  F &&f);
-    Status storeAssociations(const Req &r, const std::string &ns, const AssocQuery &q,
-                             std::vector<Value> &out);
+    Status callMI(Provider& p, const Req& r, const std::string& ns, std::vector<Value>* items,
+                  F&& f);
+    Status storeAssociations(const Req& r, const std::string& ns, const AssocQuery& q,
+                             std::vector<Value>& out);
 };
 
 // Fills in the broker's tables (broker.cpp).
-void initBroker(HostImpl &h);
+void initBroker(HostImpl& h);
 
 }  // namespace detail
 }  // namespace tvrnhost
