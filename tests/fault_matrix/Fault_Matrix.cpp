@@ -230,8 +230,8 @@ void expectGolden(const std::string& table, const std::string& path) {
     const char* update = std::getenv("TVRN_GOLDEN_UPDATE");
     if (update != nullptr && std::string(update) == "1")
         std::ofstream(path) << table;
-    EXPECT_EQ(readFile(path), table) << "the outcomes changed; TVRN_GOLDEN_UPDATE=1 rewrites "
-                                     << path;
+    EXPECT_EQ(readFile(path), table)
+        << "the outcomes changed; TVRN_GOLDEN_UPDATE=1 rewrites " << path;
 }
 
 }  // namespace tvrnfault
