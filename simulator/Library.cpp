@@ -545,6 +545,11 @@ void applyMemberFault(Json::Value& answer, const std::string& path, bool drop) {
     for (size_t i = 0; i < parts.size(); ++i) {
         Json::Value* next = nullptr;
         Json::ArrayIndex n = 0;
+        // "*": an object's first member by name, an array's first element.
+        if (parts[i] == "*" && cur->isObject() && !cur->empty())
+            parts[i] = cur->getMemberNames().front();
+        else if (parts[i] == "*" && cur->isArray())
+            parts[i] = "0";
         if (cur->isArray() && index(parts[i], n) && n < cur->size())
             next = &(*cur)[n];
         else if (cur->isObject() && cur->isMember(parts[i]))

@@ -15,7 +15,7 @@ enum tvrn_sim_fault_kind {
     TVRN_SIM_FAULT_HBA_AGENT_ERROR = 3, /* throw CPTA::HbaAgentError{code, text} */
     TVRN_SIM_FAULT_STD_EXCEPTION = 4,   /* throw std::runtime_error(text) */
     TVRN_SIM_FAULT_NON_STANDARD = 5,    /* throw the int code (no std::exception) */
-    TVRN_SIM_FAULT_DROP_MEMBER = 6,     /* remove member text ("a.b", "0.c") from the answer */
+    TVRN_SIM_FAULT_DROP_MEMBER = 6,     /* remove member text ("a.b", "0.c", "*": the first) */
     TVRN_SIM_FAULT_WRONG_TYPE = 7,      /* replace member text with a value of another JSON type */
     TVRN_SIM_FAULT_DELAY = 8            /* wait `code` milliseconds, then answer as usual */
 };

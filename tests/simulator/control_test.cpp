@@ -56,7 +56,10 @@ TEST_F(Control, AnswerFaultsAndMemberPaths) {
     Json::Value all = getAllAdaptersIndexString(Json::Value());
     EXPECT_TRUE(all["indexStrings"][0].isString());
     EXPECT_TRUE(all["indexStrings"][1].isInt());
-    tvrn_sim_set_fault("getAllRemotePorts", nullptr, TVRN_SIM_FAULT_DROP_MEMBER, 0, "0", 1);
+    tvrn_sim_set_fault("getHbaByWwn", nullptr, TVRN_SIM_FAULT_WRONG_TYPE, 0, "hbaData.*", 1);
+    Json::Value first = getHbaByWwn(kFcHbaReq)["hbaData"];
+    EXPECT_FALSE(first[first.getMemberNames().front()].isString());
+    tvrn_sim_set_fault("getAllRemotePorts", nullptr, TVRN_SIM_FAULT_DROP_MEMBER, 0, "*", 1);
     EXPECT_EQ(3u, getAllRemotePorts(J(std::string("{\"pPortWwn\": \"") + kFcPort0 +
                                       "\", \"lPortWwn\": \"" + kFcPort0 + "\"}"))
                       .size());
