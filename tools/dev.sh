@@ -116,16 +116,13 @@ fuzz() {
   TVRN_FUZZ_BUILD_DIR=$dir "$root/tools/fuzz.sh" "$@"
 }
 
-# The suites that run threads, under ThreadSanitizer: only they are built,
-# at -O1 with line tables only (a third less compile time than -O2 -g; the
-# reports keep their file and line).
+# The suites that run threads, under ThreadSanitizer: only they are built
+# (at -O1 with line tables only, as every sanitizer build).
 tsan() {
-  local dir=${TVRN_BUILD_DIR:-$root/build-tsan} flags="-O1 -g1 -DNDEBUG"
+  local dir=${TVRN_BUILD_DIR:-$root/build-tsan}
   install_missing "${packages[@]}"
   # shellcheck disable=SC2086
-  cmake -S "$root" -B "$dir" -DTVRN_TSAN=ON -DTVRN_BUILD_BENCH=OFF \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" ${TVRN_CMAKE_ARGS:-} >/dev/null
+  cmake -S "$root" -B "$dir" -DTVRN_TSAN=ON -DTVRN_BUILD_BENCH=OFF ${TVRN_CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j "$jobs" --target threaded_tests
   TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1} \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L threads

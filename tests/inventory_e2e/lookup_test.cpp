@@ -32,8 +32,9 @@ std::vector<std::string> instanceClasses(Module_Session& s, bool withAssociation
 // Every path that enumerating the names of each class gives (only the
 // instance classes when `withAssociations` is false) gets the instance that
 // enumeration gives: the first one with that path, as enumerate-and-filter
-// keeps.
-void expectGetsEqualEnumeration(const std::string& fixture, bool withAssociations) {
+// keeps. With `stride` n, every n-th path of a class and its last.
+void expectGetsEqualEnumeration(const std::string& fixture, bool withAssociations,
+                                size_t stride = 1) {
     Module_Session& s = Module_Session::open(fixture, "ERR");
     ASSERT_TRUE(s.loaded());
     size_t checked = 0;
@@ -49,7 +50,10 @@ void expectGetsEqualEnumeration(const std::string& fixture, bool withAssociation
         std::unordered_map<std::string, const Instance*> byPath;
         for (const Instance& instance : all.items)
             byPath.emplace(instance.path().toString(), &instance);
-        for (const ObjectPath& path : names.items) {
+        for (size_t n = 0; n < names.items.size(); n++) {
+            if (n % stride != 0 && n + 1 != names.items.size())
+                continue;
+            const ObjectPath& path = names.items[n];
             auto expected = byPath.find(path.toString());
             ASSERT_NE(expected, byPath.end()) << path.toString();
             InstanceResult got = s.get(path);
@@ -69,8 +73,14 @@ TEST(LookupEquivalence, EveryPathOfEverySmallFixtureGetsWhatEnumerationGives) {
 // 23,040 LUNs: every path of every instance class. The associations are not
 // looked up by keys (a get of one goes through the association's
 // enumeration, over every LUN path), and the small fixtures cover them.
+// A sanitizer build, five times slower, checks every fifth path: the memory
+// checks need each way through the look-up, not each LUN.
 TEST(LookupEquivalence, EveryPathOfTheLargeSanGetsWhatEnumerationGives) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    expectGetsEqualEnumeration("large-san", false, 5);
+#else
     expectGetsEqualEnumeration("large-san", false);
+#endif
 }
 
 std::string devicePath(const std::string& className, const std::string& deviceId,
