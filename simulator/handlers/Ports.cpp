@@ -79,7 +79,7 @@ Json::Value setFcByFcWwn(Call& c) {
 
 Json::Value& fcoeData(Call& c, const std::string& k) {
     Json::Value& w = fcPortWrapper(c, k);
-    if (!w["port"]["isFCoE"].asBool())
+    if (!w["port"].get("isFCoE", false).asBool())
         fail(kInvalidState, "not an FCoE port: " + k);
     Json::Value d(Json::objectValue);
     d["wwn"] = w["port"]["wwn"];

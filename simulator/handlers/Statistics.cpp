@@ -178,7 +178,7 @@ StatTarget resolve(Call& c, Scope scope, const std::array<const char*, 4>& keys)
         case Scope::FcPort: {
             std::string k = key(req, keys[0], Form::Any);
             t.holder = &fcPortWrapper(c, k);
-            t.fcoe = (*t.holder)["port"]["isFCoE"].asBool();
+            t.fcoe = (*t.holder)["port"].get("isFCoE", false).asBool();
             t.seed = k;
             break;
         }
