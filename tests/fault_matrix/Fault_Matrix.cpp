@@ -109,6 +109,29 @@ std::string classify(const Answer& healthy, const Answer& got, const std::string
     return "OK, " + what + logged;
 }
 
+// The one the module reads first from the entry point's answer.
+const std::map<std::string, std::string>& inventoryMembers() {
+    static const std::map<std::string, std::string> members = {
+        {"getAllAdaptersIndexString", "indexStrings"},
+        {"getHbaByWwn", "hbaData"},
+        {"getFlashInfo", "flashStatus"},
+        {"getFcPhyPortIndicesByAdapter", "indexStrings"},
+        {"getEthPhyPortIndicesByAdapter", "indexStrings"},
+        {"getPortByWwn", "wwn"},
+        {"getDynamicPortStatistics", "0.value"},
+        {"getAllRemotePorts", "0.remotePortWwn"},
+        {"getCompleteRemotePort", "deviceData"},
+        {"getEthPortByEthMac", "ethData"},
+        {"getOpticsSFP", "serialNo"},
+        {"getAdapterIdByPort", "adapterId"},
+        {"getAdapterId", "adapterId"},
+        {"getHost", "result"},
+        {"setPortByWwn", "port"},
+        {"adapterUpdateFlash", "status"},
+    };
+    return members;
+}
+
 namespace {
 
 std::string joined(const std::set<std::string>& outcomes) {
@@ -194,8 +217,9 @@ std::string run(Module_Session& s, const Matrix& matrix) {
                 SCOPED_TRACE(e + " / " + k.name + " / " + r.label);
                 if (r.changesState)
                     Module_Session::open();
+                const bool delay = k.kind == TVRN_SIM_FAULT_DELAY;
                 EXPECT_TRUE(
-                    s.fault(e, "", k.kind, text, 0, k.kind == TVRN_SIM_FAULT_DELAY ? 1 : 7));
+                    s.fault(e, "", k.kind, text, delay ? matrix.delayedCalls : 0, delay ? 1 : 7));
                 s.markLog();
                 const Answer got = r.run(s);
                 tvrn_sim_clear_faults();
@@ -208,6 +232,8 @@ std::string run(Module_Session& s, const Matrix& matrix) {
                 if (k.kind == TVRN_SIM_FAULT_DELAY) {
                     EXPECT_EQ(outcome, "OK, unchanged");
                 }
+                if (matrix.expect)
+                    matrix.expect(k, outcome);
             }
             table << " " << joined(outcomes) << " |";
         }

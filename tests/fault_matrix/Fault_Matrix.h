@@ -71,10 +71,17 @@ struct Matrix {
     // point not listed gets `defaultMember` ("" : none, a test failure).
     std::map<std::string, std::string> members;
     std::string defaultMember;
+    // How many calls of the entry point a delay holds up; 0: every one.
+    int delayedCalls = 0;
     // The outcome of one faulted request; classify() unless set.
     std::function<std::string(const Answer& healthy, const Answer& got, const std::string& level)>
         outcome;
+    // A group's own rule on the outcome of each faulted request, if any.
+    std::function<void(const Kind& kind, const std::string& outcome)> expect;
 };
+
+// The member a member fault drops or mistypes in the inventory's answers.
+const std::map<std::string, std::string>& inventoryMembers();
 
 // Runs the matrix on the loaded session and returns its table (entry point
 // with the count of requests that reach it x fault kind -> the outcomes

@@ -49,26 +49,7 @@ TEST(FaultMatrix, Inventory) {
             R"(SystemName=\"<host>\""' InstallOptions=uint16[]:{5})",
         true));
 
-    // The member a member fault drops or mistypes: the one the module reads
-    // first from the entry point's answer.
-    m.members = {
-        {"getAllAdaptersIndexString", "indexStrings"},
-        {"getHbaByWwn", "hbaData"},
-        {"getFlashInfo", "flashStatus"},
-        {"getFcPhyPortIndicesByAdapter", "indexStrings"},
-        {"getEthPhyPortIndicesByAdapter", "indexStrings"},
-        {"getPortByWwn", "wwn"},
-        {"getDynamicPortStatistics", "0.value"},
-        {"getAllRemotePorts", "0.remotePortWwn"},
-        {"getCompleteRemotePort", "deviceData"},
-        {"getEthPortByEthMac", "ethData"},
-        {"getOpticsSFP", "serialNo"},
-        {"getAdapterIdByPort", "adapterId"},
-        {"getAdapterId", "adapterId"},
-        {"getHost", "result"},
-        {"setPortByWwn", "port"},
-        {"adapterUpdateFlash", "status"},
-    };
+    m.members = inventoryMembers();
     expectGolden(run(s, m), TVRN_FAULT_MATRIX_DIR "/fault_matrix.md");
 }
 
