@@ -3,6 +3,7 @@
 // association, under every fault kind on every entry point they reach.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "tests/fault_matrix/Fault_Matrix.h"
@@ -13,6 +14,15 @@ using namespace tvrnfault;
 using tvrne2e::ObjectPath;
 using tvrne2e::Result;
 
+// A sanitizer build, five times slower, takes the object of every fifth class
+// and checks the rules without the table: the memory checks need each way
+// through the association providers, and every request runs all of them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kStride = 5;
+#else
+constexpr size_t kStride = 1;
+#endif
+
 TEST(FaultMatrix, Associations) {
     // Each request runs every association provider of the module (hundreds of
     // library calls): logging at WARN, all the rules read, saves most of the
@@ -21,11 +31,12 @@ TEST(FaultMatrix, Associations) {
     ASSERT_TRUE(s.loaded());
 
     Matrix m;
+    size_t classes = 0;
     for (const tvrnhost::Registration& reg : s.host().registrations()) {
         if (!(reg.kinds & tvrnhost::kInstanceMI) || (reg.kinds & tvrnhost::kAssociationMI))
             continue;
         const Result<ObjectPath> names = s.enumerateNames(reg.className);
-        if (names.items.empty())
+        if (names.items.empty() || classes++ % kStride != 0)
             continue;
         const ObjectPath p = names.items.front();
         m.requests.push_back({"associators " + p.toString(),
@@ -46,7 +57,9 @@ TEST(FaultMatrix, Associations) {
     m.members = inventoryMembers();
     m.defaultMember = "*";
     m.delayedCalls = 1;
-    expectGolden(run(s, m), TVRN_FAULT_MATRIX_DIR "/fault_matrix_associations.md");
+    const std::string table = run(s, m);
+    if (kStride == 1)
+        expectGolden(table, TVRN_FAULT_MATRIX_DIR "/fault_matrix_associations.md");
 }
 
 }  // namespace
