@@ -138,7 +138,8 @@ CMPIStatus enableIndications(CMPIIndicationMI* mi, const CMPIContext* context) {
                              ENABLE_INDICATIONS_FAILED) {
                              // Not enabled: a later request must ask the provider again.
                              enabled = false;
-                             return CMPI_RC_ERR_FAILED;
+                             return Entry_Status(CMPI_RC_ERR_FAILED,
+                                                 "the provider could not enable indications");
                          }
                          return CMPI_RC_OK;
                      });
@@ -147,9 +148,10 @@ CMPIStatus enableIndications(CMPIIndicationMI* mi, const CMPIContext* context) {
 CMPIStatus disableIndications(CMPIIndicationMI* mi, const CMPIContext* context) {
     return run_entry("disableIndications", mi ? mi->hdl : nullptr, context,
                      [&](CMPI_Adapter* adapter, Entry_Scope&) -> Entry_Status {
-                         return stop_indications(adapter) == DISABLE_INDICATIONS_FAILED
-                                    ? CMPI_RC_ERR_FAILED
-                                    : CMPI_RC_OK;
+                         if (stop_indications(adapter) == DISABLE_INDICATIONS_FAILED)
+                             return Entry_Status(CMPI_RC_ERR_FAILED,
+                                                 "the provider could not disable indications");
+                         return CMPI_RC_OK;
                      });
 }
 

@@ -552,11 +552,13 @@ TEST_F(Indications, AThreadThatCannotStartReleasesItsContext) {
     pthread_attr_init(&huge);
     pthread_attr_setstacksize(&huge, size_t(1) << 46);
     ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
-    const CMPIrc rc = mi->ft->enableIndications(mi, nullptr).rc;
+    const CMPIStatus st = mi->ft->enableIndications(mi, nullptr);
     pthread_setattr_default_np(&defaults);
     pthread_attr_destroy(&huge);
     pthread_attr_destroy(&defaults);
-    EXPECT_EQ(rc, CMPI_RC_ERR_FAILED);
+    EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
+    ASSERT_NE(st.msg, nullptr);  // the message is the caller's
+    CMRelease(st.msg);
     EXPECT_EQ(Host::liveObjects(), live);
     EXPECT_EQ(mi->ft->cleanup(mi, nullptr, 1).rc, CMPI_RC_OK);
 }
