@@ -191,6 +191,7 @@ private:
             TVRN_LOG(LL_ERR, "diagnostic run %s: the job could not be completed",
                      in->jobId.c_str());
         }
+        TVRN_LOG(LL_DBG, "Returning: diagnostic run %s", in->jobId.c_str());
         r._helper.workerFinished(in->jobId);
         return nullptr;
     }
