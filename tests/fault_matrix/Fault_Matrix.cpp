@@ -166,18 +166,15 @@ std::string run(Module_Session& s, const Matrix& matrix) {
     const auto outcomeOf = matrix.outcome ? matrix.outcome : classify;
 
     std::vector<Answer> healthy;
-    std::map<std::string, std::vector<size_t>> reachedBy;  // entry -> requests
+    std::map<std::string, std::map<size_t, size_t>> reachedBy;  // entry -> request -> calls
     for (size_t i = 0; i < requests.size(); i++) {
         if (requests[i].changesState)
             Module_Session::open();
         s.clearRecording();
         healthy.push_back(requests[i].run(s));
         EXPECT_EQ(healthy.back().rc, 0) << requests[i].label << ": " << healthy.back().message;
-        std::set<std::string> entries;
         for (const std::string& e : s.recordedEntries())
-            entries.insert(e);
-        for (const std::string& e : entries)
-            reachedBy[e].push_back(i);
+            reachedBy[e][i]++;
         if (requests[i].changesState)
             Module_Session::open();
     }
@@ -191,15 +188,19 @@ std::string run(Module_Session& s, const Matrix& matrix) {
         table << "---|";
     table << "\n";
 
-    for (const auto& entry : reachedBy) {
-        const std::string& e = entry.first;
-        // Only JSON entry points take faults; the others are start-up calls.
-        if (!s.fault(e, "", TVRN_SIM_FAULT_NULL_ANSWER)) {
-            tvrn_sim_clear_faults();
-            continue;
-        }
-        tvrn_sim_clear_faults();
-        table << "| " << e << " (" << entry.second.size() << ") |";
+    // One row: the entry point faulted from its call skip + 1 on, in every
+    // request that makes that many calls of it.
+    auto row = [&](const std::string& e, int skip) {
+        std::vector<size_t> reaching;
+        for (const auto& calls : reachedBy[e])
+            if (calls.second > size_t(skip))
+                reaching.push_back(calls.first);
+        if (reaching.empty())
+            return;
+        table << "| " << e;
+        if (skip > 0)
+            table << " after " << skip << (skip == 1 ? " call" : " calls");
+        table << " (" << reaching.size() << ") |";
         for (const Kind& k : kKinds) {
             std::string text = "injected fault";
             if (k.kind == TVRN_SIM_FAULT_DROP_MEMBER || k.kind == TVRN_SIM_FAULT_WRONG_TYPE) {
@@ -212,14 +213,16 @@ std::string run(Module_Session& s, const Matrix& matrix) {
                 }
             }
             std::set<std::string> outcomes;
-            for (size_t i : entry.second) {
+            for (size_t i : reaching) {
                 const Request& r = requests[i];
                 SCOPED_TRACE(e + " / " + k.name + " / " + r.label);
                 if (r.changesState)
                     Module_Session::open();
                 const bool delay = k.kind == TVRN_SIM_FAULT_DELAY;
-                EXPECT_TRUE(
-                    s.fault(e, "", k.kind, text, delay ? matrix.delayedCalls : 0, delay ? 1 : 7));
+                EXPECT_EQ(
+                    tvrn_sim_set_fault_after(e.c_str(), nullptr, int(k.kind), delay ? 1 : 7,
+                                             text.c_str(), skip, delay ? matrix.delayedCalls : 0),
+                    0);
                 s.markLog();
                 const Answer got = r.run(s);
                 tvrn_sim_clear_faults();
@@ -229,7 +232,7 @@ std::string run(Module_Session& s, const Matrix& matrix) {
                 outcomes.insert(outcome);
                 EXPECT_NE(outcome, "FAILED, no message");
                 EXPECT_EQ(outcome.find("nothing logged"), std::string::npos) << outcome;
-                if (k.kind == TVRN_SIM_FAULT_DELAY) {
+                if (delay) {
                     EXPECT_EQ(outcome, "OK, unchanged");
                 }
                 if (matrix.expect)
@@ -238,6 +241,19 @@ std::string run(Module_Session& s, const Matrix& matrix) {
             table << " " << joined(outcomes) << " |";
         }
         table << "\n";
+    };
+    for (const auto& entry : reachedBy) {
+        const std::string& e = entry.first;
+        // Only JSON entry points take faults; the others are start-up calls.
+        if (!s.fault(e, "", TVRN_SIM_FAULT_NULL_ANSWER)) {
+            tvrn_sim_clear_faults();
+            continue;
+        }
+        tvrn_sim_clear_faults();
+        row(e, 0);
+        auto later = matrix.laterCalls.find(e);
+        if (later != matrix.laterCalls.end())
+            row(e, later->second);
     }
 
     // Healthy again: every request answers as before.

@@ -78,6 +78,10 @@ struct Matrix {
         outcome;
     // A group's own rule on the outcome of each faulted request, if any.
     std::function<void(const Kind& kind, const std::string& outcome)> expect;
+    // Entry points also faulted from a later call of each request on, in a
+    // row of their own ("<entry> after <n> calls"): the calls a request makes
+    // once an earlier one succeeded (bringing an element back online).
+    std::map<std::string, int> laterCalls;
 };
 
 // The member a member fault drops or mistypes in the inventory's answers.
