@@ -1,0 +1,198 @@
+// The fault matrix of diagnostic test runs: RunDiagnostic of every test the
+// module offers, on each kind of element it runs it on, with every JSON entry
+// point a run reaches faulted with every kind (Fault_Matrix.h). A run goes on
+// on a worker thread, so one request starts it, waits for its job to end and
+// reads back what a client would: the job and the run's records, without
+// their ids and times.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/fault_matrix/Fault_Matrix.h"
+
+namespace {
+
+using namespace tvrnfault;
+using tvrnhost::ObjectPath;
+using tvrnhost::Property;
+using tvrnhost::Value;
+
+// The element classes each test runs on.
+const struct {
+    const char* test;
+    const char* elements[2];
+} kTargets[] = {
+    {"TAVRIN_MemoryDiagnosticTest", {"TAVRIN_PortController"}},
+    {"TAVRIN_LoopbackDiagnosticTest", {"TAVRIN_FCPort"}},
+    {"TAVRIN_PCILoopbackDiagnosticTest", {"TAVRIN_FCPort", "TAVRIN_EthernetPort"}},
+    {"TAVRIN_EthLoopbackDiagnosticTest", {"TAVRIN_EthernetPort"}},
+};
+// A port whose external loopback test fails: no fault may make it pass.
+const char kFailingPort[] = "100000051e0a0b0d";
+// The library's test calls, whose verdict a run reports.
+const char* const kTestCalls[] = {"diagMemoryTest", "diagLoopbackTest", "diagPCILoopbackTest",
+                                  "diagEthLoopbackTest"};
+
+std::string text(const Instance& i, const char* property) {
+    const Value* v = i.get(property);
+    if (v == nullptr || v->isNull())
+        return std::string();
+    return v->type() == tvrnhost::Type::String ? v->asString() : v->toString();
+}
+
+// Waits (at most 10 s) until the run's worker has ended, which it logs
+// after its last library call, and returns the listed job: its state, or
+// "not listed" when a client cannot see it.
+std::string endedJob(Module_Session& s, const std::string& id) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.logCount("Returning: diagnostic run " + id) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the run of " << id << " did not end";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const tvrne2e::Result<Instance> jobs = s.enumerate("TAVRIN_ConcreteJob");
+    if (!jobs.ok())
+        return "listing FAILED";
+    for (const Instance& job : jobs.items)
+        if (text(job, "InstanceID") == id)
+            return "JobState " + text(job, "JobState") + ", PercentComplete " +
+                   text(job, "PercentComplete");
+    return "not listed";
+}
+
+// The records of a job, oldest first: "<text> (<element>)", and a
+// completion record's state after its text.
+std::string records(Module_Session& s, const std::string& job, const char* cls) {
+    std::string out;
+    for (const Instance& r : s.enumerate(cls).items) {
+        if (text(r, "InstanceID").rfind(job + ':', 0) != 0)
+            continue;
+        out += text(r, "RecordData") + " (" + text(r, "ManagedElementName") + ")";
+        if (r.get("CompletionState") != nullptr)
+            out += " " + text(r, "CompletionState");
+        out += "\n";
+    }
+    return out;
+}
+
+Request run(const Instance& test, const ObjectPath& element) {
+    const std::string label = "RunDiagnostic " + text(test, "Name") + " on " + element.className();
+    const ObjectPath testPath = test.path();
+    return {
+        label,
+        [testPath, element](Module_Session& s) {
+            tvrnhost::MethodResult r = s.invoke(
+                testPath, "RunDiagnostic", {Property{"ManagedElement", Value::reference(element)}});
+            Answer a;
+            a.rc = r.rc;
+            a.message = r.msg;
+            const Value* job = r.outArg("Job");
+            const bool started = job != nullptr && !job->isNull();
+            a.instances["RunDiagnostic"] = r.returnValue.toString() + (started ? ", Job" : "");
+            if (!r.ok() || !started)
+                return a;
+            const std::string id = job->asReference().key("InstanceID")->asString();
+            a.instances["job"] = endedJob(s, id);
+            a.instances["service records"] = records(s, id, "TAVRIN_DiagnosticServiceRecord");
+            a.instances["completion records"] = records(s, id, "TAVRIN_DiagnosticCompletionRecord");
+            return a;
+        },
+        true};
+}
+
+// What a client sees of a faulted run against the healthy one. A test
+// passes when none of its completion records has state 5 (failed).
+std::string outcome(const Answer& healthy, const Answer& got, const std::string& level) {
+    const std::string logged = level.empty() ? ", nothing logged" : " + " + level;
+    auto item = [](const Answer& a, const char* name) {
+        auto i = a.instances.find(name);
+        return i == a.instances.end() ? std::string() : i->second;
+    };
+    if (got.rc != 0)
+        return got.message.empty() ? "FAILED, no message" : "RunDiagnostic FAILED + message";
+    if (got.instances == healthy.instances)
+        return "OK, unchanged";
+    if (item(got, "RunDiagnostic") != item(healthy, "RunDiagnostic"))
+        return "RunDiagnostic returns " + item(got, "RunDiagnostic") + logged;
+    const std::string job = item(got, "job");
+    EXPECT_EQ(job.find("JobState 4"), std::string::npos) << "the job of an ended run runs";
+    if (job != item(healthy, "job"))
+        return "job " + job + logged;
+    const std::string completion = item(got, "completion records");
+    EXPECT_NE(completion, "") << "a job ended without a verdict";
+    EXPECT_EQ(completion.find("\n ("), std::string::npos) << "a record without a text";
+    const bool failed = completion.find(") 5\n") != std::string::npos;
+    const bool wasFailed = item(healthy, "completion records").find(") 5\n") != std::string::npos;
+    EXPECT_FALSE(wasFailed && !failed) << "a failed test reported as passed";
+    if (failed && !wasFailed)
+        return "test failed + record" + logged;
+    return std::string(failed ? "test failed" : "test passed") + ", records changed" + logged;
+}
+
+// The cells of the table's row for `entry`.
+std::vector<std::string> cells(const std::string& table, const std::string& entry) {
+    std::vector<std::string> out;
+    const size_t at = table.find("| " + entry + " (");
+    if (at == std::string::npos)
+        return out;
+    const std::string line = table.substr(at, table.find('\n', at) - at);
+    for (size_t from = line.find(" | "); from != std::string::npos;) {
+        const size_t to = line.find(" |", from + 3);
+        if (to == std::string::npos)
+            break;
+        out.push_back(line.substr(from + 3, to - from - 3));
+        from = to + 1 < line.size() ? to : std::string::npos;
+    }
+    return out;
+}
+
+// Jobs and records live as long as the module: the group runs on a module of
+// its own, which it unloads at its end.
+TEST(FaultMatrix, Diagnostics) {
+    Module_Session::close();
+    Module_Session& s = Module_Session::open();
+    ASSERT_TRUE(s.loaded());
+
+    Matrix m;
+    for (const auto& t : kTargets)
+        for (const Instance& test : s.enumerate(t.test).items)
+            for (const char* cls : t.elements)
+                if (cls != nullptr && !s.enumerate(cls).items.empty())
+                    m.requests.push_back(run(test, s.enumerate(cls).items.front().path()));
+    const std::string port = "TAVRIN_FCPort.CreationClassName=\"TAVRIN_FCPort\",DeviceID=\"" +
+                             std::string(kFailingPort) +
+                             "\",SystemCreationClassName=\"TAVRIN_ComputerSystem\","
+                             "SystemName=\"<host>\"";
+    for (const Instance& test : s.enumerate("TAVRIN_LoopbackDiagnosticTest").items)
+        if (text(test, "Name") == "Tavrin:ExternalLoopbackTest")
+            m.requests.push_back(run(test, s.path(port)));
+    m.requests.back().label += " (fails)";
+    ASSERT_GE(m.requests.size(), 9u);
+
+    for (const char* call : kTestCalls)
+        m.members[call] = "failed";
+    m.defaultMember = "*";
+    m.outcome = outcome;
+    // The element brought back online once it was taken offline.
+    m.laterCalls = {{"setPortByWwn", 1}, {"setAdapterState", 1}};
+    const std::string table = run(s, m);
+    expectGolden(table, TVRN_FAULT_MATRIX_DIR "/fault_matrix_diagnostics.md");
+
+    // A test call that fails or answers without its verdict ends as a failed
+    // test.
+    for (const char* call : kTestCalls) {
+        const std::vector<std::string> row = cells(table, call);
+        ASSERT_EQ(row.size(), kKinds.size()) << call;
+        for (size_t k = 0; k < kKinds.size(); k++)
+            if (kKinds[k].kind != TVRN_SIM_FAULT_DELAY) {
+                EXPECT_EQ(row[k].find("OK"), std::string::npos) << call << " / " << kKinds[k].name;
+            }
+    }
+    Module_Session::close();
+}
+
+}  // namespace
