@@ -173,6 +173,7 @@ TEST(FaultMatrix, Diagnostics) {
     m.requests.back().label += " (fails)";
     ASSERT_GE(m.requests.size(), 9u);
 
+    m.members = inventoryMembers();
     for (const char* call : kTestCalls)
         m.members[call] = "failed";
     m.defaultMember = "*";

@@ -107,6 +107,7 @@ TEST(FaultMatrix, Indications) {
         m.requests.push_back(indication(e.kind, e.indications, e.text));
     for (size_t i = 0; i < m.requests.size(); i++)
         EXPECT_EQ(indications(m.requests[i].run(s)), kEvents[i].indications) << kEvents[i].kind;
+    m.members = inventoryMembers();
     m.defaultMember = "*";
     m.outcome = outcome;
     expectGolden(run(s, m), TVRN_FAULT_MATRIX_DIR "/fault_matrix_indications.md");
