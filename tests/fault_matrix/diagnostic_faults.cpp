@@ -35,6 +35,15 @@ const char kFailingPort[] = "100000051e0a0b0d";
 const char* const kTestCalls[] = {"diagMemoryTest", "diagLoopbackTest", "diagPCILoopbackTest",
                                   "diagEthLoopbackTest"};
 
+// A sanitizer build, five times slower, runs the first test of each class on
+// the first element it accepts, and the failing port, and checks the rules
+// without the table.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kEveryRun = false;
+#else
+constexpr bool kEveryRun = true;
+#endif
+
 std::string text(const Instance& i, const char* property) {
     const Value* v = i.get(property);
     if (v == nullptr || v->isNull())
@@ -158,11 +167,12 @@ TEST(FaultMatrix, Diagnostics) {
     ASSERT_TRUE(s.loaded());
 
     Matrix m;
-    for (const auto& t : kTargets)
-        for (const Instance& test : s.enumerate(t.test).items)
-            for (const char* cls : t.elements)
-                if (cls != nullptr && !s.enumerate(cls).items.empty())
-                    m.requests.push_back(run(test, s.enumerate(cls).items.front().path()));
+    for (const auto& t : kTargets) {
+        const std::vector<Instance> tests = s.enumerate(t.test).items;
+        for (size_t i = 0; i < tests.size() && (kEveryRun || i == 0); i++)
+            for (size_t e = 0; e < 2 && t.elements[e] != nullptr && (kEveryRun || e == 0); e++)
+                m.requests.push_back(run(tests[i], s.enumerate(t.elements[e]).items.at(0).path()));
+    }
     const std::string port = "TAVRIN_FCPort.CreationClassName=\"TAVRIN_FCPort\",DeviceID=\"" +
                              std::string(kFailingPort) +
                              "\",SystemCreationClassName=\"TAVRIN_ComputerSystem\","
@@ -171,7 +181,7 @@ TEST(FaultMatrix, Diagnostics) {
         if (text(test, "Name") == "Tavrin:ExternalLoopbackTest")
             m.requests.push_back(run(test, s.path(port)));
     m.requests.back().label += " (fails)";
-    ASSERT_GE(m.requests.size(), 9u);
+    ASSERT_GE(m.requests.size(), kEveryRun ? 9u : 5u);
 
     m.members = inventoryMembers();
     for (const char* call : kTestCalls)
@@ -181,7 +191,8 @@ TEST(FaultMatrix, Diagnostics) {
     // The element brought back online once it was taken offline.
     m.laterCalls = {{"setPortByWwn", 1}, {"setAdapterState", 1}};
     const std::string table = run(s, m);
-    expectGolden(table, TVRN_FAULT_MATRIX_DIR "/fault_matrix_diagnostics.md");
+    if (kEveryRun)
+        expectGolden(table, TVRN_FAULT_MATRIX_DIR "/fault_matrix_diagnostics.md");
 
     // A test call that fails or answers without its verdict ends as a failed
     // test.
