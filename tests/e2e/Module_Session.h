@@ -37,6 +37,20 @@ using tvrnhost::PropertyVector;
 using tvrnhost::Result;
 
 constexpr const char* kNameSpace = "root/tavrin";
+
+// A sanitizer build (AddressSanitizer or ThreadSanitizer): requests run
+// several times slower there, and resident memory says nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 constexpr const char* kHostPlaceholder = "<host>";
 
 class Module_Session {

@@ -82,12 +82,15 @@ std::string worstLevel(const Module_Session& s) {
     return warn ? "WARN" : "";
 }
 
+std::string logged(const std::string& level) {
+    return level.empty() ? ", nothing logged" : " + " + level;
+}
+
 std::string classify(const Answer& healthy, const Answer& got, const std::string& level) {
-    const std::string logged = level.empty() ? ", nothing logged" : " + " + level;
     if (got.rc == healthy.rc && got.instances == healthy.instances)
         return "OK, unchanged";
     if (got.rc == CMPI_RC_ERR_NOT_FOUND)
-        return "NOT_FOUND" + logged;
+        return "NOT_FOUND" + logged(level);
     if (got.rc != 0)
         return got.message.empty() ? "FAILED, no message" : "FAILED + message";
     bool lost = false, changed = false;
@@ -102,11 +105,11 @@ std::string classify(const Answer& healthy, const Answer& got, const std::string
         if (healthy.instances.count(g.first) == 0)
             changed = true;
     if (healthy.instances.count("result") != 0)
-        return "OK, method result changed" + logged;
+        return "OK, method result changed" + logged(level);
     std::string what = lost && changed ? "objects skipped, properties changed"
                        : lost          ? "objects skipped"
                                        : "properties changed";
-    return "OK, " + what + logged;
+    return "OK, " + what + logged(level);
 }
 
 // The one the module reads first from the entry point's answer.
@@ -236,7 +239,7 @@ std::string run(Module_Session& s, const Matrix& matrix) {
                     EXPECT_EQ(outcome, "OK, unchanged");
                 }
                 if (matrix.expect)
-                    matrix.expect(k, outcome);
+                    matrix.expect(e, k, outcome);
             }
             table << " " << joined(outcomes) << " |";
         }

@@ -59,6 +59,8 @@ Request cliRequest(const std::string& commandLine, bool changesState);
 
 // The worst level among the log lines since the mark: "ERR", "WARN" or "".
 std::string worstLevel(const Module_Session& s);
+// How an outcome names that level: " + ERR", " + WARN" or ", nothing logged".
+std::string logged(const std::string& level);
 
 // The outcome of a faulted request against the healthy answer: "OK,
 // unchanged", "NOT_FOUND + ERR", "FAILED + message", "OK, objects skipped +
@@ -77,7 +79,8 @@ struct Matrix {
     std::function<std::string(const Answer& healthy, const Answer& got, const std::string& level)>
         outcome;
     // A group's own rule on the outcome of each faulted request, if any.
-    std::function<void(const Kind& kind, const std::string& outcome)> expect;
+    std::function<void(const std::string& entry, const Kind& kind, const std::string& outcome)>
+        expect;
     // Entry points also faulted from a later call of each request on, in a
     // row of their own ("<entry> after <n> calls"): the calls a request makes
     // once an earlier one succeeded (bringing an element back online).

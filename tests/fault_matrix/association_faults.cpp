@@ -17,11 +17,7 @@ using tvrne2e::Result;
 // A sanitizer build, five times slower, takes the object of every fifth class
 // and checks the rules without the table: the memory checks need each way
 // through the association providers, and every request runs all of them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kStride = 5;
-#else
-constexpr size_t kStride = 1;
-#endif
+constexpr size_t kStride = tvrne2e::kSanitizedBuild ? 5 : 1;
 
 TEST(FaultMatrix, Associations) {
     // Each request runs every association provider of the module (hundreds of

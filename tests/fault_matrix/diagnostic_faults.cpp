@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -38,11 +40,7 @@ const char* const kTestCalls[] = {"diagMemoryTest", "diagLoopbackTest", "diagPCI
 // A sanitizer build, five times slower, runs the first test of each class on
 // the first element it accepts, and the failing port, and checks the rules
 // without the table.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kEveryRun = false;
-#else
-constexpr bool kEveryRun = true;
-#endif
+constexpr bool kEveryRun = !tvrne2e::kSanitizedBuild;
 
 std::string text(const Instance& i, const char* property) {
     const Value* v = i.get(property);
@@ -116,7 +114,6 @@ Request run(const Instance& test, const ObjectPath& element) {
 // What a client sees of a faulted run against the healthy one. A test
 // passes when none of its completion records has state 5 (failed).
 std::string outcome(const Answer& healthy, const Answer& got, const std::string& level) {
-    const std::string logged = level.empty() ? ", nothing logged" : " + " + level;
     auto item = [](const Answer& a, const char* name) {
         auto i = a.instances.find(name);
         return i == a.instances.end() ? std::string() : i->second;
@@ -126,11 +123,11 @@ std::string outcome(const Answer& healthy, const Answer& got, const std::string&
     if (got.instances == healthy.instances)
         return "OK, unchanged";
     if (item(got, "RunDiagnostic") != item(healthy, "RunDiagnostic"))
-        return "RunDiagnostic returns " + item(got, "RunDiagnostic") + logged;
+        return "RunDiagnostic returns " + item(got, "RunDiagnostic") + logged(level);
     const std::string job = item(got, "job");
     EXPECT_EQ(job.find("JobState 4"), std::string::npos) << "the job of an ended run runs";
     if (job != item(healthy, "job"))
-        return "job " + job + logged;
+        return "job " + job + logged(level);
     const std::string completion = item(got, "completion records");
     EXPECT_NE(completion, "") << "a job ended without a verdict";
     EXPECT_EQ(completion.find("\n ("), std::string::npos) << "a record without a text";
@@ -138,25 +135,9 @@ std::string outcome(const Answer& healthy, const Answer& got, const std::string&
     const bool wasFailed = item(healthy, "completion records").find(") 5\n") != std::string::npos;
     EXPECT_FALSE(wasFailed && !failed) << "a failed test reported as passed";
     if (failed && !wasFailed)
-        return "test failed + record" + logged;
-    return std::string(failed ? "test failed" : "test passed") + ", records changed" + logged;
-}
-
-// The cells of the table's row for `entry`.
-std::vector<std::string> cells(const std::string& table, const std::string& entry) {
-    std::vector<std::string> out;
-    const size_t at = table.find("| " + entry + " (");
-    if (at == std::string::npos)
-        return out;
-    const std::string line = table.substr(at, table.find('\n', at) - at);
-    for (size_t from = line.find(" | "); from != std::string::npos;) {
-        const size_t to = line.find(" |", from + 3);
-        if (to == std::string::npos)
-            break;
-        out.push_back(line.substr(from + 3, to - from - 3));
-        from = to + 1 < line.size() ? to : std::string::npos;
-    }
-    return out;
+        return "test failed + record" + logged(level);
+    return std::string(failed ? "test failed" : "test passed") + ", records changed" +
+           logged(level);
 }
 
 // Jobs and records live as long as the module: the group runs on a module of
@@ -190,20 +171,19 @@ TEST(FaultMatrix, Diagnostics) {
     m.outcome = outcome;
     // The element brought back online once it was taken offline.
     m.laterCalls = {{"setPortByWwn", 1}, {"setAdapterState", 1}};
+    // A test call that fails or answers without its verdict ends as a failed
+    // test; every one of them is reached.
+    std::set<std::string> testCalls(std::begin(kTestCalls), std::end(kTestCalls)), faulted;
+    m.expect = [&](const std::string& entry, const Kind& k, const std::string& outcome) {
+        if (testCalls.count(entry) == 0 || k.kind == TVRN_SIM_FAULT_DELAY)
+            return;
+        faulted.insert(entry);
+        EXPECT_EQ(outcome.find("OK"), std::string::npos) << entry << " / " << k.name;
+    };
     const std::string table = run(s, m);
+    EXPECT_EQ(faulted, testCalls);
     if (kEveryRun)
         expectGolden(table, TVRN_FAULT_MATRIX_DIR "/fault_matrix_diagnostics.md");
-
-    // A test call that fails or answers without its verdict ends as a failed
-    // test.
-    for (const char* call : kTestCalls) {
-        const std::vector<std::string> row = cells(table, call);
-        ASSERT_EQ(row.size(), kKinds.size()) << call;
-        for (size_t k = 0; k < kKinds.size(); k++)
-            if (kKinds[k].kind != TVRN_SIM_FAULT_DELAY) {
-                EXPECT_EQ(row[k].find("OK"), std::string::npos) << call << " / " << kKinds[k].name;
-            }
-    }
     Module_Session::close();
 }
 

@@ -86,17 +86,16 @@ size_t indications(const Answer& a) {
 }
 
 std::string outcome(const Answer& healthy, const Answer& got, const std::string& level) {
-    const std::string logged = level.empty() ? ", nothing logged" : " + " + level;
     if (got.rc != 0)
         return got.message.empty() ? "FAILED, no message" : "subscription FAILED + message";
     if (got.instances == healthy.instances)
         return "OK, unchanged";
     EXPECT_EQ(got.instances.at("event"), "sent") << "a failed subscription reported as success";
     if (got.instances.at("unsubscribe") != healthy.instances.at("unsubscribe"))
-        return "unsubscription FAILED" + logged;
+        return "unsubscription FAILED" + logged(level);
     if (indications(got) < indications(healthy))
-        return "indication dropped" + logged;
-    return "indication changed" + logged;
+        return "indication dropped" + logged(level);
+    return "indication changed" + logged(level);
 }
 
 TEST(FaultMatrix, Indications) {

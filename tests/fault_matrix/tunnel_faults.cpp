@@ -113,7 +113,7 @@ TEST(FaultMatrix, Tunnel) {
 
     m.defaultMember = "*";
     m.outcome = tunnelOutcome;
-    m.expect = [](const Kind& k, const std::string& outcome) {
+    m.expect = [](const std::string&, const Kind& k, const std::string& outcome) {
         std::set<std::string> allowed = {"OK, unchanged", "error response + message"};
         if (k.kind == TVRN_SIM_FAULT_DROP_MEMBER || k.kind == TVRN_SIM_FAULT_WRONG_TYPE)
             allowed.insert("OK, result changed");

@@ -76,11 +76,7 @@ TEST(LookupEquivalence, EveryPathOfEverySmallFixtureGetsWhatEnumerationGives) {
 // A sanitizer build, five times slower, checks every fifth path: the memory
 // checks need each way through the look-up, not each LUN.
 TEST(LookupEquivalence, EveryPathOfTheLargeSanGetsWhatEnumerationGives) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    expectGetsEqualEnumeration("large-san", false, 5);
-#else
-    expectGetsEqualEnumeration("large-san", false);
-#endif
+    expectGetsEqualEnumeration("large-san", false, kSanitizedBuild ? 5 : 1);
 }
 
 std::string devicePath(const std::string& className, const std::string& deviceId,

@@ -16,18 +16,6 @@ using namespace tvrne2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 constexpr std::size_t kWarmUp = 1000, kRequests = 3000;
 constexpr long long kBound = 1 << 20;
 
@@ -39,7 +27,7 @@ TEST(Soak, ResidentMemoryStaysWithinOneMebibyte) {
     EXPECT_EQ(f.failures, 0u) << "first: " << f.firstFailure;
     std::printf("%zu requests: resident %zu KiB after the warm-up, %zu KiB at the end\n",
                 f.requests, f.residentWarm / 1024, f.residentEnd / 1024);
-    if (!kSanitized) {
+    if (!kSanitizedBuild) {
         EXPECT_LT(f.growth(), kBound);
     }
 }
