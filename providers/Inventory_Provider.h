@@ -2,9 +2,10 @@
 // an inventory dispatcher builds; a provider's source only says where they
 // come from and what to log when there are none:
 //
-//   const Inventory_Source TAVRIN_FCPort_Source = {
-//       CID_FC_PORT, fromFCHBAManager, "No FC Ports Found!", LL_ERR, ANNOUNCED,
-//       TVRN_SOURCE_FILE, __LINE__};
+//   const Inventory_Source TAVRIN_FCPort_Source =
+//       inventory_source(CID_FC_PORT, fromFCHBAManager, ANNOUNCED)
+//           .none_found(LL_ERR, "No FC Ports Found!")
+//           .logged_at(TVRN_SOURCE_FILE, __LINE__);
 //
 //   class TAVRIN_FCPort_Provider
 //       : public Inventory_Provider<TAVRIN_FCPort, TAVRIN_FCPort_Source>,
@@ -59,7 +60,31 @@ struct Inventory_Source {
     // Where the provider's log lines say they come from.
     const char* file;
     int line;
+
+    // The same source, logging `text` at `level` when there is no instance.
+    constexpr Inventory_Source none_found(Log_Level level, const char* text) const {
+        Inventory_Source source = *this;
+        source.noInstances = text;
+        source.noInstancesLevel = level;
+        return source;
+    }
+
+    // The same source, its log lines naming `file_` and `line_`.
+    constexpr Inventory_Source logged_at(const char* file_, int line_) const {
+        Inventory_Source source = *this;
+        source.file = file_;
+        source.line = line_;
+        return source;
+    }
 };
+
+// A source that logs nothing when there is no instance; the builders above
+// set the rest by name.
+constexpr Inventory_Source inventory_source(classId_t classId,
+                                            Array<Instance*> (*dispatcher)(classId_t classId),
+                                            Inventory_Delivery delivery) {
+    return Inventory_Source{classId, dispatcher, nullptr, LL_DBG, delivery, nullptr, 0};
+}
 
 // The instances a dispatcher returned: whatever has not been taken when it
 // goes (also when a delivery throws) is destroyed.

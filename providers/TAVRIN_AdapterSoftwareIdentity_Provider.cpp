@@ -4,13 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_AdapterSoftwareIdentity_Source = {CID_ADAPTER_SOFTWARE_IDENTITY,
-                                                                fromFCHBAManager,
-                                                                "No Adapter Found!",
-                                                                LL_ERR,
-                                                                ANNOUNCED,
-                                                                TVRN_SOURCE_FILE,
-                                                                __LINE__};
+const Inventory_Source TAVRIN_AdapterSoftwareIdentity_Source =
+    inventory_source(CID_ADAPTER_SOFTWARE_IDENTITY, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No Adapter Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_AdapterSoftwareIdentity_Provider
     : public Inventory_Provider<TAVRIN_AdapterSoftwareIdentity,

@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_AffectedJobElement_Source = {
-    CID_AFFECTED_JOB_ELEMENT,
-    fromFCHBAManager,
-    "Any affectedJobElement association could not be formed.",
-    LL_INFO,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_AffectedJobElement_Source =
+    inventory_source(CID_AFFECTED_JOB_ELEMENT, fromFCHBAManager, QUIET)
+        .none_found(LL_INFO, "Any affectedJobElement association could not be formed.")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_AffectedJobElement_Provider
     : public Inventory_Provider<TAVRIN_AffectedJobElement, TAVRIN_AffectedJobElement_Source,

@@ -5,9 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_AgentService_Source = {
-    CID_AGENT_SERVICE, fromServerManager, "No AgentService Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,  __LINE__};
+const Inventory_Source TAVRIN_AgentService_Source =
+    inventory_source(CID_AGENT_SERVICE, fromServerManager, ANNOUNCED)
+        .none_found(LL_ERR, "No AgentService Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_AgentService_Provider
     : public Inventory_Provider<TAVRIN_AgentService, TAVRIN_AgentService_Source>,

@@ -6,9 +6,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_AlarmDevice_Source = {
-    CID_ALARM_DEVICE, fromFCHBAManager, "Invalid number of Instances returned", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_AlarmDevice_Source =
+    inventory_source(CID_ALARM_DEVICE, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "Invalid number of Instances returned")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_AlarmDevice_Provider
     : public Inventory_Provider<TAVRIN_AlarmDevice, TAVRIN_AlarmDevice_Source>,

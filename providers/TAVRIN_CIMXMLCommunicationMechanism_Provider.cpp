@@ -4,14 +4,9 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_CIMXMLCommunicationMechanism_Source = {
-    CID_CIMXML_COMMUNICATION_MECHANISM,
-    fromServerManager,
-    nullptr,
-    LL_DBG,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_CIMXMLCommunicationMechanism_Source =
+    inventory_source(CID_CIMXML_COMMUNICATION_MECHANISM, fromServerManager, QUIET)
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_CIMXMLCommunicationMechanism_Provider
     : public Inventory_Provider<TAVRIN_CIMXMLCommunicationMechanism,

@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_ComputerSystem_Source = {
-    CID_COMPUTER_SYSTEM, fromFCHBAManager, "Error: Invalid mapping information", LL_ERR, SINGLE,
-    TVRN_SOURCE_FILE,    __LINE__};
+const Inventory_Source TAVRIN_ComputerSystem_Source =
+    inventory_source(CID_COMPUTER_SYSTEM, fromFCHBAManager, SINGLE)
+        .none_found(LL_ERR, "Error: Invalid mapping information")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_ComputerSystem_Provider
     : public Inventory_Provider<TAVRIN_ComputerSystem, TAVRIN_ComputerSystem_Source>,

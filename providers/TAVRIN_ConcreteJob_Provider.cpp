@@ -5,10 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_ConcreteJob_Source = {
-    CID_CONCRETE_JOB, fromFCHBAManager, "No jobs are currently running in the system.",
-    LL_INFO,          ANNOUNCED,        TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_ConcreteJob_Source =
+    inventory_source(CID_CONCRETE_JOB, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_INFO, "No jobs are currently running in the system.")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_ConcreteJob_Provider
     : public Inventory_Provider<TAVRIN_ConcreteJob, TAVRIN_ConcreteJob_Source>,

@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_DiagnosticCompletionRecord_Source = {
-    CID_DIAGNOSTIC_COMPLETION_RECORD,
-    fromFCHBAManager,
-    "No completion records are available.",
-    LL_INFO,
-    ANNOUNCED,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_DiagnosticCompletionRecord_Source =
+    inventory_source(CID_DIAGNOSTIC_COMPLETION_RECORD, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_INFO, "No completion records are available.")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_DiagnosticCompletionRecord_Provider
     : public Inventory_Provider<TAVRIN_DiagnosticCompletionRecord,

@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_DiagnosticServiceRecord_Source = {
-    CID_DIAGNOSTIC_SERVICE_RECORD,
-    fromFCHBAManager,
-    "No diagnostic service records are available.",
-    LL_INFO,
-    ANNOUNCED,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_DiagnosticServiceRecord_Source =
+    inventory_source(CID_DIAGNOSTIC_SERVICE_RECORD, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_INFO, "No diagnostic service records are available.")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_DiagnosticServiceRecord_Provider
     : public Inventory_Provider<TAVRIN_DiagnosticServiceRecord,

@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_DiagnosticSoftwareIdentity_Source = {
-    CID_DIAGNOSTIC_SOFTWARE_IDENTITY,
-    fromFCHBAManager,
-    "No diagnostic software is installed",
-    LL_WARN,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_DiagnosticSoftwareIdentity_Source =
+    inventory_source(CID_DIAGNOSTIC_SOFTWARE_IDENTITY, fromFCHBAManager, QUIET)
+        .none_found(LL_WARN, "No diagnostic software is installed")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_DiagnosticSoftwareIdentity_Provider
     : public Inventory_Provider<TAVRIN_DiagnosticSoftwareIdentity,

@@ -5,14 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_EthLoopbackDiagnosticTest_Source = {
-    CID_ETH_LOOPBACK_DIAGNOSTIC_TEST,
-    fromFCHBAManager,
-    "No ethloopback diagnostic test is available",
-    LL_WARN,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_EthLoopbackDiagnosticTest_Source =
+    inventory_source(CID_ETH_LOOPBACK_DIAGNOSTIC_TEST, fromFCHBAManager, QUIET)
+        .none_found(LL_WARN, "No ethloopback diagnostic test is available")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 const Diagnostic_Start TAVRIN_EthLoopbackDiagnosticTest_Start = {
     {{"TAVRIN_EthernetPort", nullptr}}, start_named<&DiagnosticHelper::runEthLoopbackTest>};

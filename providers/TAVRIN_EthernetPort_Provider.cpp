@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_EthernetPort_Source = {
-    CID_ETHERNET_PORT, fromFCHBAManager, "Error: Invalid mapping information", LL_ERR, QUIET,
-    TVRN_SOURCE_FILE,  __LINE__};
+const Inventory_Source TAVRIN_EthernetPort_Source =
+    inventory_source(CID_ETHERNET_PORT, fromFCHBAManager, QUIET)
+        .none_found(LL_ERR, "Error: Invalid mapping information")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_EthernetPort_Provider
     : public Inventory_Provider<TAVRIN_EthernetPort, TAVRIN_EthernetPort_Source>,

@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_FCPortStatistics_Source = {
-    CID_FC_PORT_STATISTICS, fromFCHBAManager, "No FC Ports Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,       __LINE__};
+const Inventory_Source TAVRIN_FCPortStatistics_Source =
+    inventory_source(CID_FC_PORT_STATISTICS, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No FC Ports Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_FCPortStatistics_Provider
     : public Inventory_Provider<TAVRIN_FCPortStatistics, TAVRIN_FCPortStatistics_Source>,

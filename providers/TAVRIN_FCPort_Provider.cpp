@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_FCPort_Source = {CID_FC_PORT, fromFCHBAManager, "No FC Ports Found!",
-                                               LL_ERR,      ANNOUNCED,        TVRN_SOURCE_FILE,
-                                               __LINE__};
+const Inventory_Source TAVRIN_FCPort_Source =
+    inventory_source(CID_FC_PORT, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No FC Ports Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_FCPort_Provider : public Inventory_Provider<TAVRIN_FCPort, TAVRIN_FCPort_Source>,
                                public TAVRIN_FCPort_Methods {};

@@ -5,14 +5,11 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_HBASoftwareInstallationServiceCapabilities_Source = {
-    CID_HBA_SOFTWARE_INSTALLATION_SERVICE_CAPABILITIES,
-    fromFCHBAManager,
-    "Error: Invalid mapping information",
-    LL_ERR,
-    SINGLE_OR_NOTHING,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_HBASoftwareInstallationServiceCapabilities_Source =
+    inventory_source(CID_HBA_SOFTWARE_INSTALLATION_SERVICE_CAPABILITIES, fromFCHBAManager,
+                     SINGLE_OR_NOTHING)
+        .none_found(LL_ERR, "Error: Invalid mapping information")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_HBASoftwareInstallationServiceCapabilities_Provider
     : public Inventory_Provider<TAVRIN_HBASoftwareInstallationServiceCapabilities,

@@ -7,14 +7,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_HBASoftwareInstallationService_Source = {
-    CID_HBA_SOFTWARE_INSTALLATION_SERVICE,
-    fromFCHBAManager,
-    "Error: Invalid mapping information",
-    LL_ERR,
-    SINGLE_OR_NOTHING,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_HBASoftwareInstallationService_Source =
+    inventory_source(CID_HBA_SOFTWARE_INSTALLATION_SERVICE, fromFCHBAManager, SINGLE_OR_NOTHING)
+        .none_found(LL_ERR, "Error: Invalid mapping information")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_HBASoftwareInstallationService_Provider
     : public Inventory_Provider<TAVRIN_HBASoftwareInstallationService,

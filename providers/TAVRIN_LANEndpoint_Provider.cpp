@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_LANEndpoint_Source = {
-    CID_LAN_ENDPOINT, fromFCHBAManager, "No Ethernet Port Found", LL_WARN, ANNOUNCED,
-    TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_LANEndpoint_Source =
+    inventory_source(CID_LAN_ENDPOINT, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_WARN, "No Ethernet Port Found")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_LANEndpoint_Provider
     : public Inventory_Provider<TAVRIN_LANEndpoint, TAVRIN_LANEndpoint_Source>,

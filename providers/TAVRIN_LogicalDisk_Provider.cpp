@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_LogicalDisk_Source = {
-    CID_LOGICAL_DISK, fromHDRManager, "No LogicalDisks Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_LogicalDisk_Source =
+    inventory_source(CID_LOGICAL_DISK, fromHDRManager, ANNOUNCED)
+        .none_found(LL_ERR, "No LogicalDisks Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_LogicalDisk_Provider
     : public Inventory_Provider<TAVRIN_LogicalDisk, TAVRIN_LogicalDisk_Source>,

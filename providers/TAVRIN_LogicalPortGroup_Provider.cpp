@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_LogicalPortGroup_Source = {
-    CID_LOGICAL_PORT_GROUP, fromFCHBAManager, "No Logical Port Groups found!", LL_WARN, ANNOUNCED,
-    TVRN_SOURCE_FILE,       __LINE__};
+const Inventory_Source TAVRIN_LogicalPortGroup_Source =
+    inventory_source(CID_LOGICAL_PORT_GROUP, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_WARN, "No Logical Port Groups found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_LogicalPortGroup_Provider
     : public Inventory_Provider<TAVRIN_LogicalPortGroup, TAVRIN_LogicalPortGroup_Source>,

@@ -5,14 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_LoopbackDiagnosticTest_Source = {
-    CID_LOOPBACK_DIAGNOSTIC_TEST,
-    fromFCHBAManager,
-    "No loopback diagnostic test is available",
-    LL_WARN,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_LoopbackDiagnosticTest_Source =
+    inventory_source(CID_LOOPBACK_DIAGNOSTIC_TEST, fromFCHBAManager, QUIET)
+        .none_found(LL_WARN, "No loopback diagnostic test is available")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 const Diagnostic_Start TAVRIN_LoopbackDiagnosticTest_Start = {
     {{"TAVRIN_FCPort", nullptr}}, start_named<&DiagnosticHelper::runLoopbackTest>};

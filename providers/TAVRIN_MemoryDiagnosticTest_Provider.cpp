@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_MemoryDiagnosticTest_Source = {
-    CID_MEMORY_DIAGNOSTIC_TEST,
-    fromFCHBAManager,
-    "No memory diagnostic test is available",
-    LL_WARN,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_MemoryDiagnosticTest_Source =
+    inventory_source(CID_MEMORY_DIAGNOSTIC_TEST, fromFCHBAManager, QUIET)
+        .none_found(LL_WARN, "No memory diagnostic test is available")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 const Diagnostic_Start TAVRIN_MemoryDiagnosticTest_Start = {
     {{"TAVRIN_PortController", nullptr}}, start_on<&DiagnosticHelper::runMemoryTest>};

@@ -4,8 +4,8 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_Namespace_Source = {CID_NAMESPACE, fromServerManager, nullptr, LL_DBG,
-                                                  QUIET,         TVRN_SOURCE_FILE,  __LINE__};
+const Inventory_Source TAVRIN_Namespace_Source =
+    inventory_source(CID_NAMESPACE, fromServerManager, QUIET).logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_Namespace_Provider
     : public Inventory_Provider<TAVRIN_Namespace, TAVRIN_Namespace_Source>,

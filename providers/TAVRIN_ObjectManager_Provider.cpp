@@ -4,8 +4,9 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_ObjectManager_Source = {
-    CID_OBJECT_MANAGER, fromServerManager, nullptr, LL_DBG, QUIET, TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_ObjectManager_Source =
+    inventory_source(CID_OBJECT_MANAGER, fromServerManager, QUIET)
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_ObjectManager_Provider
     : public Inventory_Provider<TAVRIN_ObjectManager, TAVRIN_ObjectManager_Source>,

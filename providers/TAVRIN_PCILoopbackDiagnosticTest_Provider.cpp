@@ -5,14 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_PCILoopbackDiagnosticTest_Source = {
-    CID_PCI_LOOPBACK_DIAGNOSTIC_TEST,
-    fromFCHBAManager,
-    "No PCI loopback diagnostic test is available",
-    LL_WARN,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_PCILoopbackDiagnosticTest_Source =
+    inventory_source(CID_PCI_LOOPBACK_DIAGNOSTIC_TEST, fromFCHBAManager, QUIET)
+        .none_found(LL_WARN, "No PCI loopback diagnostic test is available")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 const Diagnostic_Start TAVRIN_PCILoopbackDiagnosticTest_Start = {
     {{"TAVRIN_FCPort", "PCI Loopback Test is requested for FC Port"},

@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_PhysicalConnector_Source = {
-    CID_PHYSICAL_CONNECTOR, fromFCHBAManager, "No Connector Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,       __LINE__};
+const Inventory_Source TAVRIN_PhysicalConnector_Source =
+    inventory_source(CID_PHYSICAL_CONNECTOR, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No Connector Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_PhysicalConnector_Provider
     : public Inventory_Provider<TAVRIN_PhysicalConnector, TAVRIN_PhysicalConnector_Source>,

@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_PhysicalPackage_Source = {
-    CID_PHYSICAL_PACKAGE, fromFCHBAManager, "No Adapter Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,     __LINE__};
+const Inventory_Source TAVRIN_PhysicalPackage_Source =
+    inventory_source(CID_PHYSICAL_PACKAGE, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No Adapter Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_PhysicalPackage_Provider
     : public Inventory_Provider<TAVRIN_PhysicalPackage, TAVRIN_PhysicalPackage_Source>,

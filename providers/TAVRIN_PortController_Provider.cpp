@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_PortController_Source = {
-    CID_PORT_CONTROLLER, fromFCHBAManager, "No Adapter Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,    __LINE__};
+const Inventory_Source TAVRIN_PortController_Source =
+    inventory_source(CID_PORT_CONTROLLER, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No Adapter Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_PortController_Provider
     : public Inventory_Provider<TAVRIN_PortController, TAVRIN_PortController_Source>,

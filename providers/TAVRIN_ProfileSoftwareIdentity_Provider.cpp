@@ -4,14 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_ProfileSoftwareIdentity_Source = {
-    CID_PROFILE_SOFTWARE_IDENTITY,
-    fromServerManager,
-    "Error: Invalid number of ProfileSoftwareIdentity Instances",
-    LL_ERR,
-    REQUIRED,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_ProfileSoftwareIdentity_Source =
+    inventory_source(CID_PROFILE_SOFTWARE_IDENTITY, fromServerManager, REQUIRED)
+        .none_found(LL_ERR, "Error: Invalid number of ProfileSoftwareIdentity Instances")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_ProfileSoftwareIdentity_Provider
     : public Inventory_Provider<TAVRIN_ProfileSoftwareIdentity,

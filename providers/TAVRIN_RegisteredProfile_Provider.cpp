@@ -4,8 +4,9 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_RegisteredProfile_Source = {
-    CID_REGISTERED_PROFILE, fromServerManager, nullptr, LL_DBG, QUIET, TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_RegisteredProfile_Source =
+    inventory_source(CID_REGISTERED_PROFILE, fromServerManager, QUIET)
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_RegisteredProfile_Provider
     : public Inventory_Provider<TAVRIN_RegisteredProfile, TAVRIN_RegisteredProfile_Source>,

@@ -4,9 +4,9 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_RegisteredSubProfile_Source = {
-    CID_REGISTERED_SUB_PROFILE, fromServerManager, nullptr, LL_DBG, QUIET,
-    TVRN_SOURCE_FILE,           __LINE__};
+const Inventory_Source TAVRIN_RegisteredSubProfile_Source =
+    inventory_source(CID_REGISTERED_SUB_PROFILE, fromServerManager, QUIET)
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_RegisteredSubProfile_Provider
     : public Inventory_Provider<TAVRIN_RegisteredSubProfile, TAVRIN_RegisteredSubProfile_Source>,

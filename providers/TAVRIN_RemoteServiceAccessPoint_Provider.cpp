@@ -5,13 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_RemoteServiceAccessPoint_Source = {CID_REMOTE_SERVICE_ACCESS_POINT,
-                                                                 fromFCHBAManager,
-                                                                 "Warning: No service is available",
-                                                                 LL_WARN,
-                                                                 AT_MOST_ONE,
-                                                                 TVRN_SOURCE_FILE,
-                                                                 __LINE__};
+const Inventory_Source TAVRIN_RemoteServiceAccessPoint_Source =
+    inventory_source(CID_REMOTE_SERVICE_ACCESS_POINT, fromFCHBAManager, AT_MOST_ONE)
+        .none_found(LL_WARN, "Warning: No service is available")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_RemoteServiceAccessPoint_Provider
     : public Inventory_Provider<TAVRIN_RemoteServiceAccessPoint,

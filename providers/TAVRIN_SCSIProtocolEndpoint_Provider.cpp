@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_SCSIProtocolEndpoint_Source = {
-    CID_SCSI_PROTOCOL_ENDPOINT, fromFCHBAManager, "No FC Ports Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,           __LINE__};
+const Inventory_Source TAVRIN_SCSIProtocolEndpoint_Source =
+    inventory_source(CID_SCSI_PROTOCOL_ENDPOINT, fromFCHBAManager, ANNOUNCED)
+        .none_found(LL_ERR, "No FC Ports Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_SCSIProtocolEndpoint_Provider
     : public Inventory_Provider<TAVRIN_SCSIProtocolEndpoint, TAVRIN_SCSIProtocolEndpoint_Source>,

@@ -5,14 +5,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_ServiceRecordAppliesToElement_Source = {
-    CID_SERVICE_RECORD_APPLIES_TO_ELEMENT,
-    fromFCHBAManager,
-    "No service records or managed elements are present.",
-    LL_INFO,
-    QUIET,
-    TVRN_SOURCE_FILE,
-    __LINE__};
+const Inventory_Source TAVRIN_ServiceRecordAppliesToElement_Source =
+    inventory_source(CID_SERVICE_RECORD_APPLIES_TO_ELEMENT, fromFCHBAManager, QUIET)
+        .none_found(LL_INFO, "No service records or managed elements are present.")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_ServiceRecordAppliesToElement_Provider
     : public Inventory_Provider<TAVRIN_ServiceRecordAppliesToElement,

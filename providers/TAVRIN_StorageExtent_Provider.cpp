@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_StorageExtent_Source = {
-    CID_STORAGE_EXTENT, fromHDRManager, "No StorageExtents Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE,   __LINE__};
+const Inventory_Source TAVRIN_StorageExtent_Source =
+    inventory_source(CID_STORAGE_EXTENT, fromHDRManager, ANNOUNCED)
+        .none_found(LL_ERR, "No StorageExtents Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_StorageExtent_Provider
     : public Inventory_Provider<TAVRIN_StorageExtent, TAVRIN_StorageExtent_Source>,

@@ -4,9 +4,10 @@
 
 namespace CPTA {
 
-const Inventory_Source TAVRIN_TapeDrive_Source = {
-    CID_TAPE_DRIVE,   fromHDRManager, "No TapeDrives Found!", LL_ERR, ANNOUNCED,
-    TVRN_SOURCE_FILE, __LINE__};
+const Inventory_Source TAVRIN_TapeDrive_Source =
+    inventory_source(CID_TAPE_DRIVE, fromHDRManager, ANNOUNCED)
+        .none_found(LL_ERR, "No TapeDrives Found!")
+        .logged_at(TVRN_SOURCE_FILE, __LINE__);
 
 class TAVRIN_TapeDrive_Provider
     : public Inventory_Provider<TAVRIN_TapeDrive, TAVRIN_TapeDrive_Source>,
