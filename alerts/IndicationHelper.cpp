@@ -17,6 +17,7 @@
 #include "gateway/GuardedCall.h"
 #include "gateway/JsonAccess.h"
 #include "gateway/ProviderUtil.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_ComputerSystem.h"
 #include "schema/generated/TAVRIN_EthernetPort.h"
 #include "schema/generated/TAVRIN_FCPort.h"
@@ -156,7 +157,7 @@ Indication_Ptr baseIndication(const Event& event, const String& eventName) {
     if (!indication)
         return indication;
     TAVRIN_AlertIndication& i = *indication;
-    i.AlertingElementFormat.set(2);  // CIM object path
+    i.AlertingElementFormat.set(ALERTING_ELEMENT_CIM_OBJECT_PATH);
     i.SystemCreationClassName.set(ProviderUtil::getClassName(CID_COMPUTER_SYSTEM));
     i.SystemName.set(hostText());
     i.ProviderName.set("tvrnprovider");
@@ -164,8 +165,8 @@ Indication_Ptr baseIndication(const Event& event, const String& eventName) {
     i.EventTime.set(now);
     i.IndicationTime.set(now);
     i.OwningEntity.set("TAVRIN");
-    i.AlertType.set(1);      // other
-    i.ProbableCause.set(1);  // other
+    i.AlertType.set(ALERT_TYPE_OTHER);
+    i.ProbableCause.set(PROBABLE_CAUSE_OTHER);
     i.IndicationIdentifier.set(eventName);
     i.EventID.set(eventName);
     i.PerceivedSeverity.set(uint16(IndicationHelper::getPerceivedSeverity(event.severity())));
@@ -180,7 +181,7 @@ void applyStandardWording(TAVRIN_AlertIndication& i, const Standard_Wording& wor
     const String device = ProviderUtil::getEthDeviceNameByMAC(mac);
     i.Message.set(formatted(kMessageSize, wording.messageFormat, device.c_str()));
     i.OwningEntity.set("DMTF");
-    i.AlertType.set(2);  // communications alert
+    i.AlertType.set(ALERT_TYPE_COMMUNICATIONS);
     i.OtherAlertType.set(String());
     i.PerceivedSeverity.set(wording.severity);
     arguments.clear();

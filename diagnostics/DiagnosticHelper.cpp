@@ -23,6 +23,7 @@
 #include "inventory/HostIdentityScope.h"
 #include "inventory/InventoryCommon.h"
 #include "inventory/PortHelper.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_AffectedJobElement.h"
 #include "schema/generated/TAVRIN_CompletionRecordAppliesToElement.h"
 #include "schema/generated/TAVRIN_ConcreteJob.h"
@@ -331,7 +332,7 @@ Instance* DiagnosticHelper::getDiagnosticSoftwareIdentityInstance() {
     si->MinorVersion.set(2);
     si->RevisionNumber.set(0);
     si->BuildNumber.set(0);
-    si->Classifications.set(arrayOf<uint16>({7}));
+    si->Classifications.set(arrayOf<uint16>({SOFTWARE_DIAGNOSTIC}));
     si->IdentityInfoType.set(stringsOf({"SoftwareID", "SoftwareStatus"}));
     si->IdentityInfoValue.set(stringsOf({"Diagnostic Software for Tavrin Adapter", "Primary"}));
     return si;

@@ -6,6 +6,7 @@
 #include "gateway/JsonAccess.h"
 #include "gateway/ProviderUtil.h"
 #include "inventory/InventoryCommon.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_AdapterSoftwareIdentity.h"
 #include "schema/generated/TAVRIN_PhysicalPackage.h"
 #include "schema/generated/TAVRIN_PortController.h"
@@ -246,10 +247,10 @@ Instance* AdapterHelper::getPortControllerInstance(const _adapterData& a) {
     pc->OperationalStatus.set(arrayOf<uint16>({uint16(a.adapterStatus)}));
     pc->StatusDescriptions.set(
         stringsOf({stopped ? "The adapter is disabled" : "The adapter is in service"}));
-    pc->EnabledState.set(stopped ? 3 : 2);
+    pc->EnabledState.set(stopped ? ENABLED_STATE_DISABLED : ENABLED_STATE_ENABLED);
     pc->Caption.set(String(productText(a)));
     pc->Description.set(String(productText(a)));
-    pc->ControllerType.set(a.isCNA ? 1 : 4);
+    pc->ControllerType.set(a.isCNA ? CONTROLLER_TYPE_OTHER : CONTROLLER_TYPE_FC);
     if (a.isCNA)
         pc->OtherControllerType.set(String("CNA - FC and Ethernet types"));
     return pc;
@@ -279,7 +280,7 @@ Instance* AdapterHelper::getPhysicalPackageInstance(const _adapterData& a) {
     pp->SerialNumber.set(a.serialNumber);
     pp->PartNumber.set(a.partNumber);
     pp->SKU.set(a.fruNumber);
-    pp->PackageType.set(9);
+    pp->PackageType.set(PACKAGE_TYPE_MODULE_CARD);
     return pp;
 }
 

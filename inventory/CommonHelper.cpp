@@ -5,6 +5,7 @@
 #include "framework/Log.h"
 #include "gateway/ProviderUtil.h"
 #include "inventory/InventoryCommon.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_ComputerSystem.h"
 
 namespace CPTA {
@@ -49,8 +50,8 @@ Array<Instance*> CommonHelper::getComputerSystemInstances(classId_t classId) {
         cs->ElementName.set(text);
         cs->Description.set(text);
         cs->Caption.set(text);
-        cs->Dedicated.set(arrayOf<uint16>({0, 14}));
-        cs->OperationalStatus.set(arrayOf<uint16>({2}));
+        cs->Dedicated.set(arrayOf<uint16>({DEDICATED_NOT_DEDICATED, DEDICATED_MANAGEMENT}));
+        cs->OperationalStatus.set(arrayOf<uint16>({OPERATIONAL_STATUS_OK}));
         cs->StatusDescriptions.set(stringsOf({"The System is in service"}));
         TVRN_LOG(LL_DBG, "Returning: %s", "getComputerSystemInstances");
     });

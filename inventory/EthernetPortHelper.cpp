@@ -7,6 +7,7 @@
 #include "gateway/GuardedCall.h"
 #include "gateway/JsonAccess.h"
 #include "inventory/InventoryCommon.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_EthernetPort.h"
 #include "schema/generated/TAVRIN_LANEndpoint.h"
 
@@ -28,13 +29,13 @@ const TransceiverType kTransceiverTypes[] = {
 // CIM HealthState of a port's CIM operational status.
 uint16 healthStateOf(uint32 portState) {
     switch (portState) {
-        case 8:
-        case 11: return 5;
-        case 9:
-        case 10:
-        case 13: return 10;
-        case 6: return 15;
-        default: return 0;
+        case OPERATIONAL_STATUS_STARTING:
+        case OPERATIONAL_STATUS_IN_SERVICE: return HEALTH_STATE_OK;
+        case OPERATIONAL_STATUS_STOPPING:
+        case OPERATIONAL_STATUS_STOPPED:
+        case OPERATIONAL_STATUS_LOST_COMMUNICATION: return HEALTH_STATE_DEGRADED;
+        case OPERATIONAL_STATUS_ERROR: return HEALTH_STATE_MINOR_FAILURE;
+        default: return HEALTH_STATE_UNKNOWN;
     }
 }
 
@@ -178,9 +179,9 @@ Instance* EthernetPortHelper::getEthernetPortInstance(const _ethPortInfo& p) {
     port->ElementName.set(p.deviceName);
     port->OperationalStatus.set(arrayOf<uint16>({uint16(p.portState)}));
     port->PortType.set(uint16(p.portType));
-    port->LinkTechnology.set(2);
-    port->Capabilities.set(arrayOf<uint16>({0}));
-    port->EnabledCapabilities.set(arrayOf<uint16>({0}));
+    port->LinkTechnology.set(LINK_TECHNOLOGY_ETHERNET);
+    port->Capabilities.set(arrayOf<uint16>({ETHERNET_CAPABILITY_UNKNOWN}));
+    port->EnabledCapabilities.set(arrayOf<uint16>({ETHERNET_CAPABILITY_UNKNOWN}));
     port->PortNumber.set(uint16(p.portNumber));
     return port;
 }
@@ -196,7 +197,7 @@ Instance* EthernetPortHelper::getLANEndpointInstance(const _ethPortInfo& p) {
     ep->LANID.set(p.deviceName);
     ep->NameFormat.set(String(p.deviceName.c_str(), "_", "ETHERNET"));
     ep->MACAddress.set(p.macId);
-    ep->ProtocolIFType.set(1);
+    ep->ProtocolIFType.set(PROTOCOL_IF_TYPE_OTHER);
     // MTU in bits; an MTU beyond what the property holds is not reported.
     ep->MaxDataSize.set(p.mtu <= UINT32_MAX / 8 ? p.mtu * 8 : 0);
     ep->HealthState.set(healthStateOf(p.portState));

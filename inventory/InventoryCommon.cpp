@@ -8,6 +8,7 @@
 #include "gateway/GuardedCall.h"
 #include "gateway/JsonAccess.h"
 #include "gateway/ProviderUtil.h"
+#include "schema/Value_Codes.h"
 
 namespace CPTA {
 
@@ -62,12 +63,12 @@ void logWalkException(const char* operation, const HbaAgentError* user,
 
 uint16 enabledStateOf(long long portState) {
     switch (portState) {
-        case 8: return 9;
-        case 9: return 4;
-        case 10: return 3;
-        case 11: return 2;
-        case 13: return 6;
-        default: return 1;
+        case OPERATIONAL_STATUS_STARTING: return ENABLED_STATE_QUIESCE;
+        case OPERATIONAL_STATUS_STOPPING: return ENABLED_STATE_SHUTTING_DOWN;
+        case OPERATIONAL_STATUS_STOPPED: return ENABLED_STATE_DISABLED;
+        case OPERATIONAL_STATUS_IN_SERVICE: return ENABLED_STATE_ENABLED;
+        case OPERATIONAL_STATUS_LOST_COMMUNICATION: return ENABLED_STATE_ENABLED_BUT_OFFLINE;
+        default: return ENABLED_STATE_OTHER;
     }
 }
 

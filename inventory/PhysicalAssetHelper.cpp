@@ -5,6 +5,7 @@
 #include "inventory/ConnectorTag.h"
 #include "inventory/InventoryCommon.h"
 #include "inventory/PortHelper.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_PhysicalConnector.h"
 
 namespace CPTA {
@@ -112,10 +113,10 @@ Instance* PhysicalAssetHelper::getPhysicalConnectorInstance(const _sfpInfo& s) {
     pc->PartNumber.set(s.vendorPart);
     pc->Version.set(s.revision);
     pc->ConnectorType.set(arrayOf<uint16>({118}));
-    pc->ConnectorGender.set(0);
+    pc->ConnectorGender.set(CONNECTOR_GENDER_UNKNOWN);
     pc->ConnectorPinout.set(String("0"));
     pc->NumPhysicalPins.set(0);
-    pc->ConnectorLayout.set(1);
+    pc->ConnectorLayout.set(CONNECTOR_LAYOUT_OTHER);
     return pc;
 }
 

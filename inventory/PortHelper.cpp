@@ -10,6 +10,7 @@
 #include "gateway/ProviderUtil.h"
 #include "inventory/InventoryCommon.h"
 #include "inventory/TargetHelper.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_AlarmDevice.h"
 #include "schema/generated/TAVRIN_FCPort.h"
 #include "schema/generated/TAVRIN_FCPortStatistics.h"
@@ -427,10 +428,10 @@ Instance* PortHelper::getFCPortInstance(const _hbaPortInfo& p) {
     fc->Caption.set(p.symbolicName);
     fc->OperationalStatus.set(arrayOf<uint16>({uint16(p.portState)}));
     fc->EnabledState.set(enabledStateOf(p.portState));
-    fc->EnabledDefault.set(2);
-    fc->UsageRestriction.set(3);
+    fc->EnabledDefault.set(ENABLED_STATE_ENABLED);
+    fc->UsageRestriction.set(USAGE_NOT_RESTRICTED);
     fc->PortType.set(uint16(p.portType));
-    fc->LinkTechnology.set(4);
+    fc->LinkTechnology.set(LINK_TECHNOLOGY_FC);
     fc->Speed.set(uint64(p.speed));
     fc->MaxSpeed.set(uint64(p.maxSpeed));
     fc->SupportedMaximumTransmissionUnit.set(uint64(p.maxFrameSize));
@@ -448,10 +449,10 @@ Instance* PortHelper::getSCSIProtocolEndpointInstance(const _hbaPortInfo& p, boo
     ep->ElementName.set(p.portId);
     ep->OperationalStatus.set(arrayOf<uint16>({uint16(p.portState)}));
     ep->EnabledState.set(enabledStateOf(p.portState));
-    ep->ProtocolIFType.set(1);
+    ep->ProtocolIFType.set(PROTOCOL_IF_TYPE_OTHER);
     ep->OtherTypeDescription.set(String("SCSI"));
-    ep->ConnectionType.set(2);
-    ep->Role.set(isLocalPort ? 2 : 3);
+    ep->ConnectionType.set(SCSI_CONNECTION_FIBRE_CHANNEL);
+    ep->Role.set(isLocalPort ? SCSI_ROLE_INITIATOR : SCSI_ROLE_TARGET);
     TVRN_LOG(LL_DBG, "returned Instance of SCSIProtocolEndpoint. port WWN= %s", p.portId.c_str());
     return ep;
 }
@@ -495,8 +496,8 @@ Instance* PortHelper::getAlarmDeviceInstance(const _hbaPortInfo& p, bool beaconO
     alarm->Description.set(p.hostName);
     alarm->Caption.set(p.symbolicName);
     alarm->VisibleAlarm.set(true);
-    alarm->Urgency.set(3);
-    alarm->AlarmState.set(beaconOn ? 3 : 1);
+    alarm->Urgency.set(ALARM_URGENCY_NOT_SUPPORTED);
+    alarm->AlarmState.set(beaconOn ? ALARM_STATE_ALTERNATING : ALARM_STATE_OFF);
     return alarm;
 }
 

@@ -7,6 +7,7 @@
 #include "gateway/JsonAccess.h"
 #include "gateway/ProviderUtil.h"
 #include "inventory/InventoryCommon.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/TAVRIN_LogicalDisk.h"
 #include "schema/generated/TAVRIN_StorageExtent.h"
 #include "schema/generated/TAVRIN_TapeDrive.h"
@@ -81,7 +82,7 @@ C* newLunInstance(const char* className, const char* description, const _hbaPort
     ids.append(deviceId);
     instance->OtherIdentifyingInfo.set(ids);
     instance->IdentifyingDescriptions.set(stringsOf({description}));
-    instance->OperationalStatus.set(arrayOf<uint16>({2}));
+    instance->OperationalStatus.set(arrayOf<uint16>({OPERATIONAL_STATUS_OK}));
     return instance;
 }
 
@@ -219,8 +220,8 @@ Instance* TargetHelper::getLogicalDiskInstance(const _hbaPortInfo& port, const _
     if (disk == nullptr)
         return nullptr;
     disk->Name.set(lun.lunDescription);
-    disk->NameFormat.set(1);
-    disk->NameNamespace.set(1);
+    disk->NameFormat.set(NAME_FORMAT_OTHER);
+    disk->NameNamespace.set(NAME_NAMESPACE_OTHER);
     TVRN_LOG(LL_DBG, "Returned instance of logicalDisk for port WWN= %s", port.portId.c_str());
     return disk;
 }

@@ -55,6 +55,7 @@
 #include "framework/Instance.h"
 #include "framework/Log.h"
 #include "framework/String.h"
+#include "gateway/ClassId.h"
 
 namespace CPTA {
 
@@ -302,10 +303,10 @@ struct Pairing {
     }
 
     // ---- ready-made rules ------------------------------------------------
-    // The host (exactly one; class id 1) with every instance of a class.
+    // The host (exactly one) with every instance of a class.
     constexpr Pairing host_with_every(int part, const char* host_role, const char* part_role,
                                       const char* host_count_message) const {
-        return fetch(1)
+        return fetch(CID_COMPUTER_SYSTEM)
             .when_not_one(LL_ERR, host_count_message)
             .fetch(part)
             .for_each(0)
@@ -315,7 +316,7 @@ struct Pairing {
     // Each port controller (Antecedent) with every port (Dependent) of its
     // adapter that `ports` lists.
     constexpr Pairing controller_with_every(Source ports) const {
-        return fetch(2)
+        return fetch(CID_PORT_CONTROLLER)
             .fetch_for_each(ports, key("DeviceID"))
             .for_each(0)
             .as("Antecedent")

@@ -8,6 +8,7 @@
 #include "gateway/ProviderUtil.h"
 #include "inventory/FCHBAManager.h"
 #include "inventory/InventoryCommon.h"
+#include "schema/Value_Codes.h"
 #include "schema/generated/CIM_ObjectManager.h"
 #include "schema/generated/TAVRIN_AgentService.h"
 #include "schema/generated/TAVRIN_CIMXMLCommunicationMechanism.h"
@@ -135,8 +136,8 @@ void getNamespaceInstances(InstanceList& out) {
     ns->ObjectManagerName = ObjectManagerScope::identity().name;
     ns->CreationClassName.set(String(TAVRIN_Namespace::static_meta_class.name));
     ns->Name.set(String(ProviderUtil::NAMESPACE));
-    ns->ClassInfo.set(11);
-    ns->ClassType.set(2);
+    ns->ClassInfo.set(CLASS_INFO_CIM_2_8);
+    ns->ClassType.set(CLASS_TYPE_CIM);
     ns->ClassTypeVersion.set(String("2.26.0"));
 }
 
@@ -152,7 +153,7 @@ void getObjectManagerInstance(InstanceList& out) {
     om->Caption = identity.caption;
     om->Description = identity.description;
     om->ElementName.set(String(kUnnamedServer));
-    om->OperationalStatus.set(arrayOf<uint16>({2}));
+    om->OperationalStatus.set(arrayOf<uint16>({OPERATIONAL_STATUS_OK}));
     om->Started.set(true);
 }
 
@@ -165,13 +166,16 @@ void getCIMXMLCommunicationMechanismInstance(InstanceList& out) {
                     HostIdentityScope::hostText());
     mech->Name.set(String("CIM-XML"));
     mech->ElementName.set(String("CIM-XML Communication Mechanism"));
-    mech->CommunicationMechanism.set(2);
+    mech->CommunicationMechanism.set(COMMUNICATION_MECHANISM_CIM_XML);
     mech->Version.set(String("1.2"));
     mech->CIMValidated.set(true);
     mech->MultipleOperationsSupported.set(true);
-    mech->FunctionalProfilesSupported.set(arrayOf<uint16>({2, 3, 4, 5, 6, 8, 9}));
-    mech->AuthenticationMechanismsSupported.set(arrayOf<uint16>({3}));
-    mech->OperationalStatus.set(arrayOf<uint16>({2}));
+    mech->FunctionalProfilesSupported.set(
+        arrayOf<uint16>({PROFILE_BASIC_READ, PROFILE_BASIC_WRITE, PROFILE_SCHEMA_MANIPULATION,
+                         PROFILE_INSTANCE_MANIPULATION, PROFILE_ASSOCIATION_TRAVERSAL,
+                         PROFILE_QUALIFIER_DECLARATION, PROFILE_INDICATIONS}));
+    mech->AuthenticationMechanismsSupported.set(arrayOf<uint16>({AUTHENTICATION_BASIC}));
+    mech->OperationalStatus.set(arrayOf<uint16>({OPERATIONAL_STATUS_OK}));
 }
 
 void getProfileSoftwareIdentityInstances(InstanceList& out) {
@@ -193,7 +197,7 @@ void getProfileSoftwareIdentityInstances(InstanceList& out) {
         software->MinorVersion.set(uint16(minor));
         software->RevisionNumber.set(uint16(revision));
     }
-    software->Classifications.set(arrayOf<uint16>({32775}));
+    software->Classifications.set(arrayOf<uint16>({SOFTWARE_VENDOR_PROVIDER}));
     software->IdentityInfoType.set(stringsOf({"SoftwareID", "SoftwareStatus"}));
     software->IdentityInfoValue.set(stringsOf({kProviderTitle, "Primary"}));
 }
