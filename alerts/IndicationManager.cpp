@@ -19,9 +19,8 @@ IndicationManager::IndicationManager() : _helper(IndicationHelper::getIndication
 }
 
 IndicationManager* IndicationManager::getIndicationManager() {
-    TVRN_LOG(LL_DBG, "Entering: %s", "getIndicationManager");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getIndicationManager");
     static IndicationManager instance;
-    TVRN_LOG(LL_DBG, "Returning: %s", "getIndicationManager");
     return &instance;
 }
 
@@ -73,9 +72,10 @@ Enable_Indications_Status IndicationDelivery::enable(Handler* handler) {
 }
 
 Disable_Indications_Status IndicationDelivery::disable() {
-    TVRN_LOG(LL_DBG, "Entering: %s", "disable_indications");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "disable_indications");
     if (!_running) {
         TVRN_LOG(LL_INFO, "No subscription for event notifications happened or successful");
+        trace.skip_return();
         return DISABLE_INDICATIONS_OK;
     }
     IndicationManager* manager = IndicationManager::getIndicationManager();
@@ -97,7 +97,6 @@ Disable_Indications_Status IndicationDelivery::disable() {
     }
     if (size_t discarded = manager->queue().discard())
         TVRN_LOG(LL_INFO, "%zu undelivered indications discarded", discarded);
-    TVRN_LOG(LL_DBG, "Returning: %s", "disable_indications");
     return DISABLE_INDICATIONS_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 
 #include "framework/Buffer.h"
 #include "framework/Datetime.h"
@@ -242,6 +243,16 @@ void Log_Call_Frame::invoke(const char* format, ...) {
     va_start(ap, format);
     vlog(level, file, line, format, ap);
     va_end(ap);
+}
+
+Log_Trace::Log_Trace(const char* file, int line, const char* operation)
+    : _file(file), _line(line), _operation(operation), _exceptions(std::uncaught_exceptions()) {
+    log(LL_DBG, _file, _line, "Entering: %s", _operation);
+}
+
+Log_Trace::~Log_Trace() {
+    if (_returning && std::uncaught_exceptions() == _exceptions)
+        log(LL_DBG, _file, _line, "Returning: %s", _operation);
 }
 
 bool log_enabled(Log_Level level) {

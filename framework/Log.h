@@ -57,6 +57,27 @@ struct Log_Call_Frame {
     void invoke(const char* format, ...) __attribute__((format(printf, 2, 3)));
 };
 
+// The trace of one operation: logs "Entering: <operation>" at LL_DBG when it
+// is made and "Returning: <operation>" when it goes, both naming `file` and
+// `line`. An operation left by an exception, or one whose path calls
+// skip_return(), writes no Returning line.
+class Log_Trace {
+public:
+    Log_Trace(const char* file, int line, const char* operation);
+    ~Log_Trace();
+    Log_Trace(const Log_Trace&) = delete;
+    Log_Trace& operator=(const Log_Trace&) = delete;
+
+    void skip_return() { _returning = false; }
+
+private:
+    const char* _file;
+    int _line;
+    const char* _operation;
+    int _exceptions;
+    bool _returning = true;
+};
+
 }  // namespace CPTA
 
 #if defined(__FILE_NAME__)

@@ -114,7 +114,7 @@ Array<Instance*> AdapterHelper::getDriverIdentities(const String& driver) {
 
 void AdapterHelper::walk(classId_t classId, InstanceList& out, const String& only,
                          const String& onlyDriver) {
-    TVRN_LOG(LL_DBG, "Entering: %s", "getInstancesByClass");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getInstancesByClass");
     bool networkDriverReported = false;
     bool storageDriverReported = false;
     bool driverFound = false;
@@ -204,7 +204,6 @@ void AdapterHelper::walk(classId_t classId, InstanceList& out, const String& onl
         }
     });
     TVRN_LOG(LL_INFO, "Number of instances: %d", int(out.size()));
-    TVRN_LOG(LL_DBG, "Returning: %s", "getInstancesByClass");
 }
 
 void AdapterHelper::fillVPDInfo(const Json::Value& hbaData, _adapterData* record) {

@@ -24,11 +24,13 @@ CommonHelper* CommonHelper::getCommonHelperObject() {
 
 Array<Instance*> CommonHelper::getComputerSystemInstances(classId_t classId) {
     return runWalk("CommonHelper::getComputerSystemInstances", [&](InstanceList& out) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "getComputerSystemInstances");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getComputerSystemInstances");
         TAVRIN_ComputerSystem* cs = create<TAVRIN_ComputerSystem>(true);
         out.add(cs);
-        if (cs == nullptr)
+        if (cs == nullptr) {
+            trace.skip_return();
             return;
+        }
         char host[255];
         std::memset(host, 0, sizeof(host));
         const int kind = HostIdentityScope::hostInfo(host, sizeof(host));
@@ -53,7 +55,6 @@ Array<Instance*> CommonHelper::getComputerSystemInstances(classId_t classId) {
         cs->Dedicated.set(arrayOf<uint16>({DEDICATED_NOT_DEDICATED, DEDICATED_MANAGEMENT}));
         cs->OperationalStatus.set(arrayOf<uint16>({OPERATIONAL_STATUS_OK}));
         cs->StatusDescriptions.set(stringsOf({"The System is in service"}));
-        TVRN_LOG(LL_DBG, "Returning: %s", "getComputerSystemInstances");
     });
 }
 

@@ -71,7 +71,7 @@ const InventoryRoute* findRoute(const InventoryRoute* begin, const InventoryRout
 Array<Instance*> dispatch(const InventoryRoute* begin, const InventoryRoute* end,
                           classId_t classId) {
     return runWalk("getInstances", [&](InstanceList& out) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "getInstances");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getInstances");
         TVRN_LOG(LL_INFO, "Requested classId : %d", int(classId));
         TVRN_LOG(LL_INFO, "Requested class is: %s", ProviderUtil::getClassName(classId).c_str());
         const bool driverUsable = ProviderUtil::getDriverStatus();
@@ -86,7 +86,6 @@ Array<Instance*> dispatch(const InventoryRoute* begin, const InventoryRoute* end
             Array<Instance*> built = route->build(classId);
             out.take(built);
         }
-        TVRN_LOG(LL_DBG, "Returning: %s", "getInstances");
     });
 }
 
@@ -114,9 +113,8 @@ FCHBAManager::FCHBAManager()
 }
 
 FCHBAManager* FCHBAManager::getFCHBAManager() {
-    TVRN_LOG(LL_DBG, "Entering: %s", "getFCHBAManager");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getFCHBAManager");
     static FCHBAManager instance;
-    TVRN_LOG(LL_DBG, "Returning: %s", "getFCHBAManager");
     return &instance;
 }
 

@@ -122,10 +122,12 @@ bool TargetHelper::readLun(const Json::Value& u, const String& remotePortWwn, _h
 Array<Instance*> TargetHelper::getTargetInstances(const _hbaPortInfo& port, classId_t classId,
                                                   const PortScope& scope) {
     return runWalk("TargetHelper::getTargetInstances", [&](InstanceList& out) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "getTargetInstances");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getTargetInstances");
         Json::Value request, remotePorts;
-        if (!listRemotePorts(port.portId, scope.namedRemote(), request, remotePorts))
+        if (!listRemotePorts(port.portId, scope.namedRemote(), request, remotePorts)) {
+            trace.skip_return();
             return;
+        }
         TVRN_LOG(LL_DBG, "libGetAllRemotePorts. Number of rports -  %d", int(remotePorts.size()));
 
         for (Json::ArrayIndex k = 0; k < remotePorts.size(); k++) {
@@ -178,7 +180,6 @@ Array<Instance*> TargetHelper::getTargetInstances(const _hbaPortInfo& port, clas
                     out.add(getLogicalDiskInstance(port, lun));
             }
         }
-        TVRN_LOG(LL_DBG, "Returning: %s", "getTargetInstances");
     });
 }
 

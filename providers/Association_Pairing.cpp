@@ -201,7 +201,7 @@ void failed(const Pairing& rule, const char* format, Args... args) {
 Enum_Instances_Status enumerate_inventory_pairs(const Pairing& rule, const Meta_Class* association,
                                                 Association_Sink sink, void* target,
                                                 Pairing_Fetcher* fetcher) noexcept {
-    log(LL_DBG, rule.file, rule.line, "Entering: %s", "enum_instances");
+    Log_Trace trace(rule.file, rule.line, "enum_instances");
     Enum_Instances_Status status = ENUM_INSTANCES_FAILED;
     try {
         // One host identity for every instance the request builds.
@@ -215,7 +215,6 @@ Enum_Instances_Status enumerate_inventory_pairs(const Pairing& rule, const Meta_
     } catch (...) {
         failed(rule, "%s", "enum_instances got default exception");
     }
-    log(LL_DBG, rule.file, rule.line, "Returning: %s", "enum_instances");
     return status;
 }
 

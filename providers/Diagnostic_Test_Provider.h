@@ -71,11 +71,12 @@ public:
     Invoke_Method_Status RunDiagnostic(const C* self, const CIM_ManagedElement* ManagedElement,
                                        const CIM_DiagnosticSetting*, const CIM_JobSettingData*,
                                        CIM_ConcreteJob*& Job, Property<uint32>& return_value) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "RunDiagnostic");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "RunDiagnostic");
         Job = nullptr;
         const Diagnostic_Target* target = accepted(ManagedElement);
         if (target == nullptr) {
             TVRN_LOG(LL_ERR, "Error: Invalid input object path!");
+            trace.skip_return();
             return_value.set(RUN_DIAG_RETURN_INVALID_PARAMETER);
             return INVOKE_METHOD_OK;
         }
@@ -89,7 +90,6 @@ public:
             _startedJob = result.job->InstanceID.value;
         Job = static_cast<CIM_ConcreteJob*>(static_cast<Instance*>(result.job));
         return_value.set(result.returnCode);
-        TVRN_LOG(LL_DBG, "Returning: %s", "RunDiagnostic");
         return INVOKE_METHOD_OK;
     }
 

@@ -117,12 +117,11 @@ template <class Deliver>
 Enum_Instances_Status enumerate_inventory(const Inventory_Source& source,
                                           const Meta_Class* meta_class, Deliver&& deliver) {
     HostIdentityScope scope;
-    log(LL_DBG, source.file, source.line, "Entering: %s", "enum_instances");
+    Log_Trace trace(source.file, source.line, "enum_instances");
     Inventory_Answer answer(source.dispatcher(source.classId));
 
     if (source.delivery == AT_MOST_ONE && answer.size() > 1) {
         log(LL_ERR, source.file, source.line, "Error: Invalid mapping information");
-        log(LL_DBG, source.file, source.line, "Returning: %s", "enum_instances");
         return ENUM_INSTANCES_FAILED;
     }
     const bool single = source.delivery == SINGLE || source.delivery == SINGLE_OR_NOTHING;
@@ -130,7 +129,6 @@ Enum_Instances_Status enumerate_inventory(const Inventory_Source& source,
     if (!found) {
         if (source.noInstances != nullptr)
             log(source.noInstancesLevel, source.file, source.line, "%s", source.noInstances);
-        log(LL_DBG, source.file, source.line, "Returning: %s", "enum_instances");
         return source.delivery == SINGLE || source.delivery == REQUIRED ? ENUM_INSTANCES_FAILED
                                                                         : ENUM_INSTANCES_OK;
     }
@@ -146,7 +144,6 @@ Enum_Instances_Status enumerate_inventory(const Inventory_Source& source,
         else
             destroy(instance);
     }
-    log(LL_DBG, source.file, source.line, "Returning: %s", "enum_instances");
     return ENUM_INSTANCES_OK;
 }
 
@@ -163,17 +160,15 @@ inline Get_Instance_Status lookup_inventory(const Inventory_Source& source,
     if (!lookupInventory(source.classId, model, found))
         return GET_INSTANCE_UNSUPPORTED;
     Inventory_Answer answer(found);
-    log(LL_DBG, source.file, source.line, "Entering: %s", "get_instance");
+    Log_Trace trace(source.file, source.line, "get_instance");
     for (size_t i = 0; i < answer.size(); i++) {
         const Instance* candidate = answer.instances()[i];
         if (candidate != nullptr && is_subclass(meta_class, candidate->meta_class) &&
             key_eq(model, candidate)) {
             instance = answer.take(i);
-            log(LL_DBG, source.file, source.line, "Returning: %s", "get_instance");
             return GET_INSTANCE_OK;
         }
     }
-    log(LL_DBG, source.file, source.line, "Returning: %s", "get_instance");
     return GET_INSTANCE_NOT_FOUND;
 }
 

@@ -57,7 +57,7 @@ template <class C, class P, class E, class Plan>
 Enum_Instances_Status deliverPlanned(Enum_Instances_Handler<C>* handler, P* C::*profile,
                                      E* C::*element, const char* file, int line,
                                      Plan&& plan) noexcept {
-    log(LL_DBG, file, line, "Entering: %s", "enum_instances");
+    Log_Trace trace(file, line, "enum_instances");
     Enum_Instances_Status status = ENUM_INSTANCES_FAILED;
     try {
         HostIdentityScope host;
@@ -84,7 +84,6 @@ Enum_Instances_Status deliverPlanned(Enum_Instances_Handler<C>* handler, P* C::*
     } catch (...) {
         log(LL_ERR, file, line, "enum_instances got default exception");
     }
-    log(LL_DBG, file, line, "Returning: %s", "enum_instances");
     return status;
 }
 

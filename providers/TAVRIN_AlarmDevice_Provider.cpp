@@ -22,7 +22,7 @@ public:
     Invoke_Method_Status SetAlarmState(const TAVRIN_AlarmDevice* self,
                                        const Property<uint16>& State,
                                        Property<uint32>& return_value) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "SetAlarmState");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "SetAlarmState");
         uint32 outcome = 2;
         if (!State.null && (State.value == 1 || State.value == 3)) {
             PortHelper* ports = FCHBAManager::getFCHBAManager()->getPortHelper();
@@ -37,7 +37,6 @@ public:
             TVRN_LOG(LL_ERR, "Error: Invalid Input State");
         }
         return_value.set(outcome);
-        TVRN_LOG(LL_DBG, "Returning: %s", "SetAlarmState");
         return INVOKE_METHOD_OK;
     }
 };

@@ -198,8 +198,7 @@ std::string JsonRpcManager::loggable(const std::string& text, bool secret) const
 String JsonRpcManager::executeMethod(const Property<String>& request) noexcept {
     try {
         const bool debug = log_enabled(LL_DBG);
-        if (debug)
-            TVRN_LOG(LL_DBG, "Entering: %s", "executeMethod");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "executeMethod");
         const std::string text =
             request.null ? std::string() : std::string(request.value.c_str(), request.value.size());
         const JsonRpcManager* rpc = instance();
@@ -213,7 +212,6 @@ String JsonRpcManager::executeMethod(const Property<String>& request) noexcept {
             const std::string shown =
                 answer.status == 200 ? rpc->loggable(answer.body, secret) : answer.body;
             TVRN_LOG(LL_DBG, "rpcResponse : %s", shown.c_str());
-            TVRN_LOG(LL_DBG, "Returning: %s", "executeMethod");
         }
         return String(answer.body.c_str(), answer.body.size());
     } catch (...) {

@@ -24,7 +24,7 @@ AccessPointHelper* AccessPointHelper::getAccessPointHelperInstance() {
 
 Array<Instance*> AccessPointHelper::getInstancesByClass(classId_t) {
     return runWalk("AccessPointHelper::getInstancesByClass", [&](InstanceList& out) {
-        TVRN_LOG(LL_DBG, "Entering: %s", "getInstancesByClass");
+        Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getInstancesByClass");
         char host[255];
         std::memset(host, 0, sizeof(host));
         if (HostIdentityScope::hostInfo(host, sizeof(host)) == kHostIsLocalhost) {
@@ -36,7 +36,6 @@ Array<Instance*> AccessPointHelper::getInstancesByClass(classId_t) {
             if (out.size() != 0)
                 TVRN_LOG(LL_INFO, "Number of instances: %d", int(out.size()));
         }
-        TVRN_LOG(LL_DBG, "Returning: %s", "getInstancesByClass");
     });
 }
 

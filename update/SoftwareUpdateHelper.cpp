@@ -233,7 +233,7 @@ SoftwareUpdateHelper* SoftwareUpdateHelper::getSoftwareUpdateHelperInstance() {
 
 Array<Instance*> SoftwareUpdateHelper::getInstancesByClass(const _adapterData& host,
                                                            classId_t classId) {
-    TVRN_LOG(LL_DBG, "Entering: %s", "getInstancesByClass");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "getInstancesByClass");
     Array<Instance*> out;
     Instance* built = nullptr;
     switch (classId) {
@@ -248,7 +248,6 @@ Array<Instance*> SoftwareUpdateHelper::getInstancesByClass(const _adapterData& h
     if (built != nullptr)
         out.append(built);
     TVRN_LOG(LL_INFO, "Number of instances: %d", int(out.size()));
-    TVRN_LOG(LL_DBG, "Returning: %s", "getInstancesByClass");
     return out;
 }
 
@@ -280,7 +279,7 @@ Instance* SoftwareUpdateHelper::getHBASoftwareInstallationServiceCapabilitiesIns
 
 int SoftwareUpdateHelper::UpdatePortControllerSoftware(const TAVRIN_PortController* pc,
                                                        const char* file) {
-    TVRN_LOG(LL_DBG, "Entering: %s", "UpdatePortControllerSoftware");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "UpdatePortControllerSoftware");
     const String deviceId = pc->DeviceID.null ? String() : pc->DeviceID.value;
     TVRN_LOG(LL_INFO, "UpdatePortControllerSoftware portType=%d deviceid=%s file=%s\n",
              pc->ControllerType.null ? 0 : int(pc->ControllerType.value), deviceId.c_str(), file);
@@ -298,14 +297,13 @@ int SoftwareUpdateHelper::UpdatePortControllerSoftware(const TAVRIN_PortControll
     } else {
         TVRN_LOG(LL_ERR, "libAdapterUpdateFlash is failed.");
     }
-    TVRN_LOG(LL_DBG, "Returning: %s", "UpdatePortControllerSoftware");
     return status;
 }
 
 uint32 SoftwareUpdateHelper::installFromURI(const Property<String>& uri, const Instance* target,
                                             const Property<Array<uint16>>& options,
                                             Controller_Source controllers) noexcept {
-    TVRN_LOG(LL_DBG, "Entering: %s", "InstallFromURI");
+    Log_Trace trace(TVRN_SOURCE_FILE, __LINE__, "InstallFromURI");
     uint32 result = INSTALL_FAILED;
     try {
         checkArguments(uri, target, options);
@@ -355,7 +353,6 @@ uint32 SoftwareUpdateHelper::installFromURI(const Property<String>& uri, const I
         result = INSTALL_FAILED;
     }
     TVRN_LOG(LL_DBG, "return value = %d\n", int(result));
-    TVRN_LOG(LL_DBG, "Returning: %s", "InstallFromURI");
     return result;
 }
 
