@@ -22,7 +22,9 @@ Json::Value createVport(Call& c) {
         has(c.req, "symbolicName") ? Json::Value(text(c.req, "symbolicName")) : Json::Value("");
     v["vfId"] = has(c.req, "vfId") ? Json::Value(static_cast<Json::Int64>(number(c.req, "vfId")))
                                    : Json::Value(0);
-    v["state"] = w["port"]["portStatusValue"].asInt() == 2 ? "Online" : "Offline";
+    // A port in operational status OK (2) or In Service (11) is up.
+    const int portState = w["port"]["portStatusValue"].asInt();
+    v["state"] = portState == 2 || portState == 11 ? "Online" : "Offline";
     w["vports"].append(v);
     c.st.model.reindex();
     Json::Value r = ok();

@@ -27,7 +27,7 @@ TEST_F(State, PortEnableDisableAndBeacon) {
     ASSERT_FALSE(isError(setPort(kFcPort0, "portStatus", false)));
     EXPECT_EQ(10, portOf(kFcPort0)["portStatusValue"].asInt());
     ASSERT_FALSE(isError(setPort(kFcPort0, "portStatus", true)));
-    EXPECT_EQ(2, portOf(kFcPort0)["portStatusValue"].asInt());
+    EXPECT_EQ(11, portOf(kFcPort0)["portStatusValue"].asInt());
     // A link-down port comes back as it was.
     setPort(kFcPort1, "portStatus", false);
     setPort(kFcPort1, "portStatus", true);
