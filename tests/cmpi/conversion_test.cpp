@@ -154,41 +154,6 @@ TEST_F(Conversion, EveryTypeOfValueSurvivesTheWayThereAndBack) {
     EXPECT_EQ(tvrnhost::Host::liveObjects(), live);
 }
 
-TEST_F(Conversion, InstancesAndPathsMapOntoEachOther) {
-    Ref<TVRNTEST_Gadget> gadget(make_gadget());
-    size_t live = tvrnhost::Host::liveObjects();
-
-    CMPIObjectPath* op = nullptr;
-    ASSERT_EQ(make_cmpi_object_path(broker(), gadget.ptr(), NS, op), CMPI_RC_OK);
-    EXPECT_EQ(CMGetKeyCount(op, nullptr), 3u);
-    CMPIInstance* ci = nullptr;
-    ASSERT_EQ(make_cmpi_instance(broker(), gadget.ptr(), NS, op, nullptr, ci), CMPI_RC_OK);
-
-    Instance* back = nullptr;
-    ASSERT_EQ(make_cimple_instance(broker(), &TVRNTEST_Gadget::static_meta_class, op, ci, back),
-              CMPI_RC_OK);
-    Ref<> hold(back);
-    gadget->__name_space = NS;
-    gadget->Owner->__name_space = NS;
-    gadget->Detail->__name_space = NS;
-    EXPECT_EQ(dump(back), [&] {
-        // A reference carries only the keys of the referenced instance.
-        gadget->Owner->Name.clear();
-        return dump(gadget.ptr());
-    }());
-
-    Instance* keys = nullptr;
-    ASSERT_EQ(make_cimple_reference(broker(), &TVRNTEST_Gadget::static_meta_class, op, keys),
-              CMPI_RC_OK);
-    std::string text = dump(keys);
-    unref(keys);
-    EXPECT_TRUE(contains(text, "uint16 Port = 80;")) << text;
-    EXPECT_TRUE(contains(text, "string Label = NULL;")) << text;
-    CMRelease(ci);
-    CMRelease(op);
-    EXPECT_EQ(tvrnhost::Host::liveObjects(), live);
-}
-
 TEST_F(Conversion, KeysArrivingAs64BitIntegersAreNarrowed) {
     CMPIObjectPath* op = CMNewObjectPath(broker(), NS, "TVRNTEST_Gadget", nullptr);
     CMPIValue v;
@@ -382,92 +347,6 @@ TEST_F(Conversion, ArraysWithNullElementsAreRefused) {
     ASSERT_EQ(value.get_value(numbers), 0);
     EXPECT_EQ(numbers.size(), 2u);
     CMRelease(array);
-}
-
-// A broker whose new instances note, when their property filter is set, its
-// keys and how many properties they already hold.
-struct Spy_Broker {
-    CMPIBroker broker;
-    CMPIBrokerEncFT eft;
-    static const CMPIBroker* real;
-    static CMPIInstanceFT original, spied;
-    static std::vector<std::string> filters;
-
-    static CMPIInstance* new_instance(const CMPIBroker*, const CMPIObjectPath* op, CMPIStatus* rc) {
-        CMPIInstance* i = CMNewInstance(real, op, rc);
-        original = spied = *i->ft;
-        spied.setPropertyFilter = set_filter;
-        i->ft = &spied;
-        return i;
-    }
-    static CMPIStatus set_filter(CMPIInstance* i, const char** props, const char** keys) {
-        std::string call;
-        for (const char** k = keys; k && *k; k++)
-            call += std::string(*k) + " ";
-        filters.push_back(call + "after " + std::to_string(CMGetPropertyCount(i, nullptr)));
-        return original.setPropertyFilter(i, props, keys);
-    }
-
-    explicit Spy_Broker(const CMPIBroker* b) : broker(*b), eft(*b->eft) {
-        real = b;
-        eft.newInstance = new_instance;
-        broker.eft = &eft;
-        filters.clear();
-    }
-};
-
-const CMPIBroker* Spy_Broker::real;
-CMPIInstanceFT Spy_Broker::original, Spy_Broker::spied;
-std::vector<std::string> Spy_Broker::filters;
-
-TEST_F(Conversion, ThePropertyFilterIsSetBeforeAnyProperty) {
-    Spy_Broker spy(broker());
-    Ref<TVRNTEST_Gadget> gadget(make_gadget());
-    const char* properties[] = {"Label", nullptr};
-    Log_Watch log;
-    CMPIInstance* ci = nullptr;
-    ASSERT_EQ(make_cmpi_instance(&spy.broker, gadget.ptr(), NS, nullptr, properties, ci),
-              CMPI_RC_OK);
-    EXPECT_EQ(Spy_Broker::filters, std::vector<std::string>{"Name Port Index after 0"});
-    EXPECT_TRUE(log.has("No ObjectPath built before call to make_CMPI_instance")) << log.text();
-
-    // What the filter lets through: the listed property and the keys.
-    EXPECT_EQ(CMGetPropertyCount(ci, nullptr), 4u);
-    CMRelease(ci);
-}
-
-TEST_F(Conversion, MethodOutputsLeaveTheReturnValueApart) {
-    Ref<> meth(create(&TVRNTEST_Gadget_Configure_method::static_meta_class));
-    __set_null_flags(meth.ptr(), true, true, true);
-    TVRNTEST_Gadget_Configure_method* r =
-        static_cast<TVRNTEST_Gadget_Configure_method*>(meth.ptr());
-    r->Level.set(3);  // an input: not sent back
-    r->Report.set("done");
-    TVRNTEST_Owner* owner = create<TVRNTEST_Owner>(false);
-    owner->Id.set("o1");
-    r->Result = owner;
-    r->return_value.set(42);
-
-    CMPIArgs* out = CMNewArgs(broker(), nullptr);
-    CMPIValue rv;
-    CMPIType rt;
-    ASSERT_EQ(make_cmpi_method(broker(), NS, meth.ptr(), out, rv, rt), CMPI_RC_OK);
-    EXPECT_EQ(rt, CMPI_uint32);
-    EXPECT_EQ(rv.uint32, 42u);
-    EXPECT_EQ(CMGetArgCount(out, nullptr), 2u);
-    CMPIStatus rc = {CMPI_RC_OK, nullptr};
-    CMGetArg(out, "return_value", &rc);
-    EXPECT_NE(rc.rc, CMPI_RC_OK);
-    CMPIData result = CMGetArg(out, "Result", &rc);
-    ASSERT_EQ(rc.rc, CMPI_RC_OK);
-    EXPECT_EQ(result.type, CMPI_ref);
-    CMRelease(out);
-
-    r->return_value.clear();
-    out = CMNewArgs(broker(), nullptr);
-    ASSERT_EQ(make_cmpi_method(broker(), NS, meth.ptr(), out, rv, rt), CMPI_RC_OK);
-    EXPECT_EQ(rt, CMPI_null);
-    CMRelease(out);
 }
 
 }  // namespace

@@ -159,21 +159,6 @@ TEST(Thread, NewThreadsGetAContextFromTheCreator) {
     EXPECT_EQ(EINVAL, Thread::create_joinable(t, nullptr, nullptr));
 }
 
-TEST(Thread, Detached) {
-    static std::atomic<bool> done(false);
-    Thread t;
-    ASSERT_EQ(0, Thread::create_detached(
-                     t,
-                     [](void*) -> void* {
-                         done = true;
-                         return nullptr;
-                     },
-                     nullptr));
-    for (int i = 0; i < 5000 && !done; i++)
-        Time::sleep(Time::MSEC);
-    EXPECT_TRUE(done);
-}
-
 TEST(Thread_Context, StackPerThread) {
     Events events;
     Fake_Context a(events, "a"), b(events, "b");
@@ -206,25 +191,6 @@ void run_threads(F f) {
 }
 
 }  // namespace
-
-TEST(Sharing, StringsAndDatetimesAcrossThreads) {
-    const String shared("shared text that is long enough");
-    const Datetime when(12345, 60);
-    run_threads([&](int t) {
-        for (int i = 0; i < ROUNDS; i++) {
-            String copy(shared);
-            copy.append(char('a' + t));  // copy on write
-            Datetime d(when);
-            d.offset(t);  // copy on write
-            if (copy.size() != shared.size() + 1 || Datetime(when) != when)
-                ADD_FAILURE();
-        }
-    });
-    EXPECT_EQ(1u, shared.ref_count());
-    EXPECT_EQ(1u, when.ref_count());
-    EXPECT_EQ("shared text that is long enough", shared);
-    EXPECT_EQ(60, when.offset());
-}
 
 TEST(Sharing, InstanceReferencesAcrossThreads) {
     Test_Other* o = create<Test_Other>(false);

@@ -6,10 +6,13 @@
 
 #include <cstring>
 
-#include "tests/host/host_fixture.h"
+#include <gtest/gtest.h>
 
-namespace hosttest {
+#include "host/host.h"
+
 namespace {
+
+using namespace tvrnhost;
 
 class Broker : public ::testing::Test {
 protected:
@@ -152,4 +155,3 @@ TEST_F(Broker, ReleaseAndCloneOwnership) {
 }
 
 }  // namespace
-}  // namespace hosttest

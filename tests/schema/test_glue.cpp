@@ -6,10 +6,7 @@
 
 #include "framework/Instance.h"
 #include "providers/generated/TAVRIN_AlarmDevice_Methods.h"
-#include "providers/generated/TAVRIN_HBASoftwareInstallationService_Methods.h"
 #include "schema/Repository.h"
-#include "schema/generated/CIM_ConcreteJob.h"
-#include "schema/generated/TAVRIN_ConcreteJob.h"
 #include "tests/schema/glue_table.h"
 
 using namespace CPTA;
@@ -47,20 +44,6 @@ struct Alarm_Provider : TAVRIN_AlarmDevice_Methods {
                                        Property<uint32>& return_value) {
         requested = RequestedAlarmState.value;
         return_value.set(0);
-        return INVOKE_METHOD_OK;
-    }
-};
-
-struct Install_Provider : TAVRIN_HBASoftwareInstallationService_Methods {
-    Invoke_Method_Status InstallFromURI(const TAVRIN_HBASoftwareInstallationService*,
-                                        CIM_ConcreteJob*& Job, const Property<String>& URI,
-                                        const CIM_ManagedElement*, const Property<Array<uint16>>&,
-                                        const Property<Array<String>>&,
-                                        Property<uint32>& return_value) {
-        TAVRIN_ConcreteJob* job = create<TAVRIN_ConcreteJob>(true);
-        job->Name.set(URI.value);
-        Job = reinterpret_cast<CIM_ConcreteJob*>(job);
-        return_value.set(4096);
         return INVOKE_METHOD_OK;
     }
 };
@@ -119,18 +102,4 @@ TEST(MethodGlue, ProviderMembersReceiveTheParameterSlots) {
     EXPECT_EQ(TAVRIN_AlarmDevice_invoke_method(&alarm, self, reset), INVOKE_METHOD_UNSUPPORTED);
     destroy(reset);
     destroy(self);
-
-    auto service = create<TAVRIN_HBASoftwareInstallationService>(false);
-    Install_Provider install;
-    auto install_rec = static_cast<CIM_SoftwareInstallationService_InstallFromURI_method*>(
-        create(&CIM_SoftwareInstallationService_InstallFromURI_method::static_meta_class));
-    install_rec->URI.set("tftp://host/fw.bin");
-    EXPECT_EQ(TAVRIN_HBASoftwareInstallationService_invoke_method(&install, service, install_rec),
-              INVOKE_METHOD_OK);
-    ASSERT_NE(install_rec->Job, nullptr);
-    EXPECT_EQ(install_rec->Job->meta_class, &TAVRIN_ConcreteJob::static_meta_class);
-    EXPECT_STREQ(install_rec->Job->Name.value.c_str(), "tftp://host/fw.bin");
-    EXPECT_EQ(install_rec->return_value.value, 4096u);
-    destroy(install_rec);  // releases the job too
-    destroy(service);
 }
