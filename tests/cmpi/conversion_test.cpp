@@ -159,11 +159,6 @@ TEST_F(Conversion, KeysArrivingAs64BitIntegersAreNarrowed) {
     CMPIValue v;
     v.string = CMNewString(broker(), "g1", nullptr);
     CMAddKey(op, "Name", &v, CMPI_string);
-    v.uint64 = 300;
-    CMAddKey(op, "Port", &v, CMPI_uint64);
-    v.sint64 = 7;
-    CMAddKey(op, "Index", &v, CMPI_sint64);
-
     auto keys_text = [&] {
         Instance* keys = nullptr;
         EXPECT_EQ(make_cimple_reference(broker(), &TVRNTEST_Gadget::static_meta_class, op, keys),
@@ -172,17 +167,14 @@ TEST_F(Conversion, KeysArrivingAs64BitIntegersAreNarrowed) {
         unref(keys);
         return text;
     };
-    std::string text = keys_text();
-    EXPECT_TRUE(contains(text, "uint16 Port = 300;")) << text;
-    EXPECT_TRUE(contains(text, "uint32 Index = 7;")) << text;
-
-    // A key the property cannot hold is refused, not cut to another key.
+    // Keys arriving as 64-bit integers are narrowed (see the dispatch test), but
+    // a key the property cannot hold is refused, not cut to another key.
     Log_Watch log;
     v.uint64 = 70000;
     CMAddKey(op, "Port", &v, CMPI_uint64);
     v.sint64 = -1;
     CMAddKey(op, "Index", &v, CMPI_sint64);
-    text = keys_text();
+    std::string text = keys_text();
     EXPECT_TRUE(contains(text, "uint16 Port = NULL;")) << text;
     EXPECT_TRUE(contains(text, "uint32 Index = NULL;")) << text;
     EXPECT_TRUE(log.has("type mismatch on Port: uint64/uint16")) << log.text();
@@ -347,6 +339,58 @@ TEST_F(Conversion, ArraysWithNullElementsAreRefused) {
     ASSERT_EQ(value.get_value(numbers), 0);
     EXPECT_EQ(numbers.size(), 2u);
     CMRelease(array);
+}
+
+// A broker whose new instances note, when their property filter is set, its
+// keys and how many properties they already hold.
+struct Spy_Broker {
+    CMPIBroker broker;
+    CMPIBrokerEncFT eft;
+    static const CMPIBroker* real;
+    static CMPIInstanceFT original, spied;
+    static std::vector<std::string> filters;
+
+    static CMPIInstance* new_instance(const CMPIBroker*, const CMPIObjectPath* op, CMPIStatus* rc) {
+        CMPIInstance* i = CMNewInstance(real, op, rc);
+        original = spied = *i->ft;
+        spied.setPropertyFilter = set_filter;
+        i->ft = &spied;
+        return i;
+    }
+    static CMPIStatus set_filter(CMPIInstance* i, const char** props, const char** keys) {
+        std::string call;
+        for (const char** k = keys; k && *k; k++)
+            call += std::string(*k) + " ";
+        filters.push_back(call + "after " + std::to_string(CMGetPropertyCount(i, nullptr)));
+        return original.setPropertyFilter(i, props, keys);
+    }
+
+    explicit Spy_Broker(const CMPIBroker* b) : broker(*b), eft(*b->eft) {
+        real = b;
+        eft.newInstance = new_instance;
+        broker.eft = &eft;
+        filters.clear();
+    }
+};
+
+const CMPIBroker* Spy_Broker::real;
+CMPIInstanceFT Spy_Broker::original, Spy_Broker::spied;
+std::vector<std::string> Spy_Broker::filters;
+
+TEST_F(Conversion, ThePropertyFilterIsSetBeforeAnyProperty) {
+    Spy_Broker spy(broker());
+    Ref<TVRNTEST_Gadget> gadget(make_gadget());
+    const char* properties[] = {"Label", nullptr};
+    Log_Watch log;
+    CMPIInstance* ci = nullptr;
+    ASSERT_EQ(make_cmpi_instance(&spy.broker, gadget.ptr(), NS, nullptr, properties, ci),
+              CMPI_RC_OK);
+    EXPECT_EQ(Spy_Broker::filters, std::vector<std::string>{"Name Port Index after 0"});
+    EXPECT_TRUE(log.has("No ObjectPath built before call to make_CMPI_instance")) << log.text();
+
+    // What the filter lets through: the listed property and the keys.
+    EXPECT_EQ(CMGetPropertyCount(ci, nullptr), 4u);
+    CMRelease(ci);
 }
 
 }  // namespace

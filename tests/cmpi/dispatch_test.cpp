@@ -434,6 +434,20 @@ TEST(Load, MissingFilesFailAndUnloadClosesTheLibrary) {
     EXPECT_EQ(h.enumerateInstances(NS, "TVRNTEST_Gadget").rc, CMPI_RC_ERR_INVALID_NAMESPACE);
 }
 
+// Associations the server keeps in its store are followed too.
+TEST_F(Dispatch, StoreAssociationsAreFollowed) {
+    ASSERT_TRUE(host.createInstance(gadget("g1", "one")).ok());
+    Instance owns(NS, "TVRNTEST_Owns");
+    owns.setKey("Owner", Value::reference(owner_path("o1")));
+    owns.setKey("Owned", Value::reference(gadget_path("g1")));
+    ASSERT_TRUE(host.store(NS).add(owns));
+    Result<Instance> r = host.associators(owner_path("o1"), "TVRNTEST_Owns");
+    ASSERT_EQ(r.items.size(), 1u) << r.toString();
+    EXPECT_EQ(r.items[0].get("Label")->asString(), "one");  // from its provider
+    EXPECT_EQ(host.referenceNames(gadget_path("g1"), "TVRNTEST_Owns", "Owned").items.size(), 1u);
+    EXPECT_TRUE(host.references(gadget_path("g1"), "TVRNTEST_Owns", "Owner").items.empty());
+}
+
 TEST_F(Dispatch, OneAdapterServesEveryMiOfAProvider) {
     ASSERT_TRUE(host.createInstance(gadget("g1", "x")).ok());
     ASSERT_TRUE(host.invokeMethod(gadget_path("g1"), "Configure").ok());

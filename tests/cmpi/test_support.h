@@ -37,12 +37,10 @@ inline const std::string& log_home() {
 
 [[maybe_unused]] static const std::string& _log_home_setup = log_home();  // before modules load
 
-// The lines logged from the moment of construction (or of mark()).
+// The lines logged from the moment of construction.
 class Log_Watch {
 public:
-    Log_Watch() { mark(); }
-
-    void mark() { _start = _size(); }
+    Log_Watch() : _start(_size()) {}
 
     std::vector<std::string> lines() const {
         std::ifstream is(_path());
@@ -53,15 +51,12 @@ public:
         return result;
     }
 
-    // Number of lines that contain text.
-    size_t count(const std::string& text) const {
-        size_t n = 0;
+    bool has(const std::string& text) const {
         for (const auto& l : lines())
-            n += l.find(text) != std::string::npos;
-        return n;
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
     }
-
-    bool has(const std::string& text) const { return count(text) > 0; }
 
     std::string text() const {
         std::string all;
@@ -77,7 +72,7 @@ private:
         return is ? size_t(is.tellg()) : 0;
     }
 
-    size_t _start = 0;
+    size_t _start;
 };
 
 // A symbol of a module that is already loaded (by the host); the handle is

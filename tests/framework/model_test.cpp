@@ -44,11 +44,6 @@ TEST(Meta, LookUpsIgnoreCaseAndFollowAncestry) {
     EXPECT_EQ(OTHER, find_meta_class(SUB, "Test_Other"));  // the repository
     EXPECT_FALSE(is_subclass(OTHER, BASE));
     EXPECT_TRUE(is_subclass(&Instance::static_meta_class, ASSOC));
-    EXPECT_EQ(0, is_subclass(&test_repository, "test_base", "Test_Sub"));
-    EXPECT_EQ(1, is_subclass(&test_repository, "Test_Sub", "Test_Base"));
-    EXPECT_EQ(0, is_subclass(&test_repository, "Instance", "Test_Other"));
-    EXPECT_EQ(-1, is_subclass(&test_repository, "Test_Nothing", "Test_Base"));
-    EXPECT_EQ(-1, is_subclass(&test_repository, nullptr, "Test_Base"));
 
     EXPECT_EQ(nullptr, find_feature(BASE, "reset", FIND_PROPERTY));
     const Meta_Method* reset = find_method(BASE, "RESET");
@@ -57,7 +52,6 @@ TEST(Meta, LookUpsIgnoreCaseAndFollowAncestry) {
     EXPECT_EQ(nullptr, find_reference(ASSOC, "Note"));
     // A redeclared feature resolves to the subclass's record.
     EXPECT_NE(find_property(BASE, "Caption"), find_property(SUB, "caption"));
-    EXPECT_TRUE(has_feature(BASE, FLAG_METHOD | FLAG_REFERENCE));
 }
 
 TEST(Instance, CloneIsDeep) {

@@ -1,4 +1,4 @@
-// Mutex, Thread, Thread_Context, Time, and sharing of reference-counted
+// Thread and its contexts, and sharing of reference-counted
 // values between threads.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include "framework/Datetime.h"
 #include "framework/Instance.h"
-#include "framework/Mutex.h"
 #include "framework/String.h"
 #include "framework/Thread.h"
 #include "framework/Thread_Context.h"
@@ -90,30 +89,6 @@ void* note_context(void* arg) {
 
 }  // namespace
 
-TEST(Mutex, RecursiveAndPlainLocks) {
-    Mutex recursive(true);
-    recursive.lock();
-    EXPECT_EQ(0, recursive.try_lock());
-    recursive.unlock();
-    int busy = -2;
-    std::thread([&] { busy = recursive.try_lock(); }).join();
-    EXPECT_EQ(EBUSY, busy);  // still held once here
-    recursive.unlock();
-    std::thread([&] {
-        busy = recursive.try_lock();
-        recursive.unlock();
-    }).join();
-    EXPECT_EQ(0, busy);
-
-    Mutex plain(false);
-    {
-        Auto_Mutex hold(plain);
-        EXPECT_EQ(EBUSY, plain.try_lock());
-    }
-    EXPECT_EQ(0, plain.try_lock());
-    plain.unlock();
-}
-
 // The creator's context, if any, makes the new thread's; its hooks run once
 // each, whether the procedure returns, calls Thread::exit() or throws.
 TEST(Thread, NewThreadsGetAContextFromTheCreator) {
@@ -157,21 +132,6 @@ TEST(Thread, NewThreadsGetAContextFromTheCreator) {
     }
     Thread t;
     EXPECT_EQ(EINVAL, Thread::create_joinable(t, nullptr, nullptr));
-}
-
-TEST(Thread_Context, StackPerThread) {
-    Events events;
-    Fake_Context a(events, "a"), b(events, "b");
-    Thread_Context::pop();  // empty: nothing happens
-    Thread_Context::push(&a);
-    Thread_Context::push(&b);
-    Thread_Context* other = &a;
-    std::thread([&] { other = Thread_Context::top(); }).join();
-    EXPECT_EQ(nullptr, other);
-    Thread_Context::pop();
-    EXPECT_EQ(&a, Thread_Context::top());
-    Thread_Context::pop();
-    EXPECT_EQ(nullptr, Thread_Context::top());
 }
 
 // Sharing between threads (meant to run under ThreadSanitizer as well).

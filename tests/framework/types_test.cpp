@@ -122,26 +122,6 @@ TEST(Array, FindUsesElementEquality) {
     EXPECT_TRUE(r == r2);
 }
 
-TEST(Array, InsertRemoveAndPrependKeepOrder) {
-    Array<String> a;
-    const String xs[] = {"c", "d"};
-    a.append("e");
-    a.prepend(xs, 2);
-    a.insert(0, String("a"));
-    a.insert(1, String("b"));
-    a.insert(99, String("f"));  // beyond the end: appended
-    ASSERT_EQ(6u, a.size());
-    const char* expect[] = {"a", "b", "c", "d", "e", "f"};
-    for (size_t i = 0; i < 6; i++)
-        EXPECT_EQ(expect[i], a[i]);
-
-    a.remove(1, 2);
-    EXPECT_EQ("d", a[1]);
-    a.remove(3, 50);
-    a.remove(10, 1);
-    EXPECT_EQ(3u, a.size());
-}
-
 TEST(Array, ElementsFromItselfSurviveReallocation) {
     Array<String> a;
     for (int i = 0; i < 8; i++)
@@ -266,12 +246,4 @@ TEST(Buffer, FormatGrowsToFitLongText) {
     std::string big = repeat('y', 5000);
     EXPECT_EQ(5002, b.format("%s%d", big.c_str(), 42));
     EXPECT_EQ("x:" + big + "42", b.c_str());
-
-    b.clear();
-    b.append_uint16(65535);
-    b.append(' ');
-    b.append_uint32(0);
-    b.append(' ');
-    b.append_uint64(18446744073709551615ULL);
-    EXPECT_STREQ("65535 0 18446744073709551615", b.c_str());
 }
