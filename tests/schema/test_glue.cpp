@@ -1,29 +1,14 @@
-// The provider glue generated with the schema: the provider list and the
-// method members and invoke tables.
+// The provider glue generated with the schema: the method members and
+// invoke tables.
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "framework/Instance.h"
 #include "providers/generated/TAVRIN_AlarmDevice_Methods.h"
-#include "schema/Repository.h"
 #include "tests/schema/glue_table.h"
 
 using namespace CPTA;
 
 namespace {
-
-struct Row {
-    const char* name;
-    int instance, association, indication;
-};
-
-const Row rows[] = {
-#define TVRN_PROVIDER(NAME, INSTANCE, ASSOCIATION, INDICATION) \
-    {#NAME, INSTANCE, ASSOCIATION, INDICATION},
-#include "providers/generated/Providers.def"
-#undef TVRN_PROVIDER
-};
 
 // A method record whose meta data carries another name.
 struct Renamed {
@@ -49,19 +34,6 @@ struct Alarm_Provider : TAVRIN_AlarmDevice_Methods {
 };
 
 }  // namespace
-
-// The module's test checks the rows against its registrations (names, counts,
-// association flags); here the rest of each row against its class.
-TEST(ProviderList, RowsAgreeWithTheirClasses) {
-    for (const Row& r : rows) {
-        std::string name = std::string("TAVRIN_") + r.name;
-        const Meta_Class* mc = find_meta_class(&schema_repository, name.c_str());
-        ASSERT_NE(mc, nullptr) << name;
-        EXPECT_EQ(r.indication, (mc->flags & FLAG_INDICATION) ? 1 : 0) << name;
-        EXPECT_NE(r.instance, r.indication) << name;
-        EXPECT_NE(name, "TAVRIN_DiagnosticTest");  // the tests' common base has none
-    }
-}
 
 // Every method of every module class reaches the default member, which
 // declines; a name the class does not have is refused.

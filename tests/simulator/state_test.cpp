@@ -8,6 +8,21 @@ namespace {
 
 class State : public SimTest {};
 
+// Disabled, a port reads 10; enabled again, it is as it was (13: link down).
+TEST_F(State, PortDisableAndEnable) {
+    const std::pair<const char*, int> ports[] = {{kFcPort0, 2}, {kFcPort1, 13}};
+    for (const auto& [wwn, enabled] : ports) {
+        for (bool on : {false, true}) {
+            Json::Value req(Json::objectValue);
+            req["indexStr"] = wwn;
+            req["port"]["portStatus"] = on;
+            req["propArray"].append("portStatus");
+            ASSERT_FALSE(isError(setPortByWwn(req)));
+            EXPECT_EQ(on ? enabled : 10, getPortByWwn(K("wwn", wwn))["portStatusValue"].asInt());
+        }
+    }
+}
+
 // Setters check the types of what they are given and copy only the listed
 // (or known) members.
 TEST_F(State, SettersCheckTypesAndCopyOnlyListedMembers) {
