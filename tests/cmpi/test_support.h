@@ -37,10 +37,12 @@ inline const std::string& log_home() {
 
 [[maybe_unused]] static const std::string& _log_home_setup = log_home();  // before modules load
 
-// The lines logged from the moment of construction.
+// The lines logged from the moment of construction (or of mark()).
 class Log_Watch {
 public:
-    Log_Watch() : _start(_size()) {}
+    Log_Watch() { mark(); }
+
+    void mark() { _start = _size(); }
 
     std::vector<std::string> lines() const {
         std::ifstream is(_path());
@@ -51,12 +53,15 @@ public:
         return result;
     }
 
-    bool has(const std::string& text) const {
+    // Number of lines that contain text.
+    size_t count(const std::string& text) const {
+        size_t n = 0;
         for (const auto& l : lines())
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
+            n += l.find(text) != std::string::npos;
+        return n;
     }
+
+    bool has(const std::string& text) const { return count(text) > 0; }
 
     std::string text() const {
         std::string all;
@@ -72,7 +77,7 @@ private:
         return is ? size_t(is.tellg()) : 0;
     }
 
-    size_t _start;
+    size_t _start = 0;
 };
 
 // A symbol of a module that is already loaded (by the host); the handle is
