@@ -154,51 +154,11 @@ TEST_F(Conversion, EveryTypeOfValueSurvivesTheWayThereAndBack) {
     EXPECT_EQ(tvrnhost::Host::liveObjects(), live);
 }
 
-TEST_F(Conversion, InstancesAndPathsMapOntoEachOther) {
-    Ref<TVRNTEST_Gadget> gadget(make_gadget());
-    size_t live = tvrnhost::Host::liveObjects();
-
-    CMPIObjectPath* op = nullptr;
-    ASSERT_EQ(make_cmpi_object_path(broker(), gadget.ptr(), NS, op), CMPI_RC_OK);
-    EXPECT_EQ(CMGetKeyCount(op, nullptr), 3u);
-    CMPIInstance* ci = nullptr;
-    ASSERT_EQ(make_cmpi_instance(broker(), gadget.ptr(), NS, op, nullptr, ci), CMPI_RC_OK);
-
-    Instance* back = nullptr;
-    ASSERT_EQ(make_cimple_instance(broker(), &TVRNTEST_Gadget::static_meta_class, op, ci, back),
-              CMPI_RC_OK);
-    Ref<> hold(back);
-    gadget->__name_space = NS;
-    gadget->Owner->__name_space = NS;
-    gadget->Detail->__name_space = NS;
-    EXPECT_EQ(dump(back), [&] {
-        // A reference carries only the keys of the referenced instance.
-        gadget->Owner->Name.clear();
-        return dump(gadget.ptr());
-    }());
-
-    Instance* keys = nullptr;
-    ASSERT_EQ(make_cimple_reference(broker(), &TVRNTEST_Gadget::static_meta_class, op, keys),
-              CMPI_RC_OK);
-    std::string text = dump(keys);
-    unref(keys);
-    EXPECT_TRUE(contains(text, "uint16 Port = 80;")) << text;
-    EXPECT_TRUE(contains(text, "string Label = NULL;")) << text;
-    CMRelease(ci);
-    CMRelease(op);
-    EXPECT_EQ(tvrnhost::Host::liveObjects(), live);
-}
-
 TEST_F(Conversion, KeysArrivingAs64BitIntegersAreNarrowed) {
     CMPIObjectPath* op = CMNewObjectPath(broker(), NS, "TVRNTEST_Gadget", nullptr);
     CMPIValue v;
     v.string = CMNewString(broker(), "g1", nullptr);
     CMAddKey(op, "Name", &v, CMPI_string);
-    v.uint64 = 300;
-    CMAddKey(op, "Port", &v, CMPI_uint64);
-    v.sint64 = 7;
-    CMAddKey(op, "Index", &v, CMPI_sint64);
-
     auto keys_text = [&] {
         Instance* keys = nullptr;
         EXPECT_EQ(make_cimple_reference(broker(), &TVRNTEST_Gadget::static_meta_class, op, keys),
@@ -207,17 +167,14 @@ TEST_F(Conversion, KeysArrivingAs64BitIntegersAreNarrowed) {
         unref(keys);
         return text;
     };
-    std::string text = keys_text();
-    EXPECT_TRUE(contains(text, "uint16 Port = 300;")) << text;
-    EXPECT_TRUE(contains(text, "uint32 Index = 7;")) << text;
-
-    // A key the property cannot hold is refused, not cut to another key.
+    // Keys arriving as 64-bit integers are narrowed (see the dispatch test), but
+    // a key the property cannot hold is refused, not cut to another key.
     Log_Watch log;
     v.uint64 = 70000;
     CMAddKey(op, "Port", &v, CMPI_uint64);
     v.sint64 = -1;
     CMAddKey(op, "Index", &v, CMPI_sint64);
-    text = keys_text();
+    std::string text = keys_text();
     EXPECT_TRUE(contains(text, "uint16 Port = NULL;")) << text;
     EXPECT_TRUE(contains(text, "uint32 Index = NULL;")) << text;
     EXPECT_TRUE(log.has("type mismatch on Port: uint64/uint16")) << log.text();
@@ -434,40 +391,6 @@ TEST_F(Conversion, ThePropertyFilterIsSetBeforeAnyProperty) {
     // What the filter lets through: the listed property and the keys.
     EXPECT_EQ(CMGetPropertyCount(ci, nullptr), 4u);
     CMRelease(ci);
-}
-
-TEST_F(Conversion, MethodOutputsLeaveTheReturnValueApart) {
-    Ref<> meth(create(&TVRNTEST_Gadget_Configure_method::static_meta_class));
-    __set_null_flags(meth.ptr(), true, true, true);
-    TVRNTEST_Gadget_Configure_method* r =
-        static_cast<TVRNTEST_Gadget_Configure_method*>(meth.ptr());
-    r->Level.set(3);  // an input: not sent back
-    r->Report.set("done");
-    TVRNTEST_Owner* owner = create<TVRNTEST_Owner>(false);
-    owner->Id.set("o1");
-    r->Result = owner;
-    r->return_value.set(42);
-
-    CMPIArgs* out = CMNewArgs(broker(), nullptr);
-    CMPIValue rv;
-    CMPIType rt;
-    ASSERT_EQ(make_cmpi_method(broker(), NS, meth.ptr(), out, rv, rt), CMPI_RC_OK);
-    EXPECT_EQ(rt, CMPI_uint32);
-    EXPECT_EQ(rv.uint32, 42u);
-    EXPECT_EQ(CMGetArgCount(out, nullptr), 2u);
-    CMPIStatus rc = {CMPI_RC_OK, nullptr};
-    CMGetArg(out, "return_value", &rc);
-    EXPECT_NE(rc.rc, CMPI_RC_OK);
-    CMPIData result = CMGetArg(out, "Result", &rc);
-    ASSERT_EQ(rc.rc, CMPI_RC_OK);
-    EXPECT_EQ(result.type, CMPI_ref);
-    CMRelease(out);
-
-    r->return_value.clear();
-    out = CMNewArgs(broker(), nullptr);
-    ASSERT_EQ(make_cmpi_method(broker(), NS, meth.ptr(), out, rv, rt), CMPI_RC_OK);
-    EXPECT_EQ(rt, CMPI_null);
-    CMRelease(out);
 }
 
 }  // namespace

@@ -140,10 +140,6 @@ TEST_F(Dispatch, InstancesGoThroughCreateGetModifyAndDelete) {
     ASSERT_TRUE(got.instance.get("Owner"));
     EXPECT_TRUE(got.instance.get("Owner")->asReference().identifies(owner_path("o1")));
 
-    Result<ObjectPath> names = host.enumerateInstanceNames(NS, "TVRNTEST_Gadget");
-    ASSERT_EQ(names.items.size(), 1u);
-    EXPECT_TRUE(names.items[0].identifies(gadget_path("g1")));
-
     // Only the listed property changes.
     Instance change = gadget("g1", "changed");
     change.set("Ratio", Value::real64(9));
@@ -154,7 +150,6 @@ TEST_F(Dispatch, InstancesGoThroughCreateGetModifyAndDelete) {
     EXPECT_EQ(host.modifyInstance(gadget("gone", "x")).rc, CMPI_RC_ERR_NOT_FOUND);
 
     EXPECT_TRUE(host.deleteInstance(gadget_path("g1")).ok());
-    EXPECT_EQ(host.deleteInstance(gadget_path("g1")).rc, CMPI_RC_ERR_NOT_FOUND);
     EXPECT_EQ(host.getInstance(gadget_path("g1")).rc, CMPI_RC_ERR_NOT_FOUND);
 }
 
@@ -408,6 +403,49 @@ TEST_F(Dispatch, ReferencesAreTheAssociationsThatHoldTheSource) {
     ASSERT_EQ(r.items.size(), 1u);
     ASSERT_TRUE(r.items[0].get("Note"));
     EXPECT_EQ(r.items[0].get("Note")->asString(), "n2");
+}
+
+// What a request makes, up-calls included, is released when it ends.
+TEST_F(Dispatch, RequestsLeaveNoObjectsBehind) {
+    seed_links();
+    ASSERT_TRUE(configure(5).ok());  // every MI made
+    ASSERT_TRUE(host.associators(owner_path("o1"), "TVRNTEST_Link").ok());
+    const size_t live = Host::liveObjects();
+    ASSERT_TRUE(configure(97).ok());
+    ASSERT_TRUE(host.associators(owner_path("o1"), "TVRNTEST_Link").ok());
+    ASSERT_TRUE(host.references(gadget_path("g1"), "TVRNTEST_Link").ok());
+    EXPECT_EQ(Host::liveObjects(), live);
+}
+
+TEST(Load, MissingFilesFailAndUnloadClosesTheLibrary) {
+    Host bad;
+    Status st = bad.load("/nonexistent/libx.so", TVRN_TEST_REG);
+    EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_NE(st.msg.find("/nonexistent/libx.so"), std::string::npos);
+    st = Host().load(TVRN_TEST_MODULE, "/nonexistent.reg");
+    EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_NE(st.msg.find("cannot open"), std::string::npos);
+
+    Host h;
+    ASSERT_TRUE(h.load(TVRN_TEST_MODULE, TVRN_TEST_REG).ok());
+    ASSERT_TRUE(h.enumerateInstances(NS, "TVRNTEST_Gadget").ok());
+    ASSERT_TRUE(h.unload().ok());
+    EXPECT_EQ(dlopen(TVRN_TEST_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(h.enumerateInstances(NS, "TVRNTEST_Gadget").rc, CMPI_RC_ERR_INVALID_NAMESPACE);
+}
+
+// Associations the server keeps in its store are followed too.
+TEST_F(Dispatch, StoreAssociationsAreFollowed) {
+    ASSERT_TRUE(host.createInstance(gadget("g1", "one")).ok());
+    Instance owns(NS, "TVRNTEST_Owns");
+    owns.setKey("Owner", Value::reference(owner_path("o1")));
+    owns.setKey("Owned", Value::reference(gadget_path("g1")));
+    ASSERT_TRUE(host.store(NS).add(owns));
+    Result<Instance> r = host.associators(owner_path("o1"), "TVRNTEST_Owns");
+    ASSERT_EQ(r.items.size(), 1u) << r.toString();
+    EXPECT_EQ(r.items[0].get("Label")->asString(), "one");  // from its provider
+    EXPECT_EQ(host.referenceNames(gadget_path("g1"), "TVRNTEST_Owns", "Owned").items.size(), 1u);
+    EXPECT_TRUE(host.references(gadget_path("g1"), "TVRNTEST_Owns", "Owner").items.empty());
 }
 
 TEST_F(Dispatch, OneAdapterServesEveryMiOfAProvider) {

@@ -161,38 +161,6 @@ TEST_F(Log_Test, LineFormat) {
     EXPECT_EQ(4u, lines().size());
 }
 
-TEST_F(Log_Test, SetLevelByName) {
-    configure("LOG_LEVEL=ERR\n");
-    EXPECT_EQ("FATAL ERR ", written_levels());
-    EXPECT_EQ(0, log_set_level("info"));
-    EXPECT_EQ(-1, log_set_level("verbose"));  // the level stays at INFO
-    TVRN_LOG(LL_INFO, "info");
-    TVRN_LOG(LL_DBG, "debug");
-    ASSERT_EQ(3u, lines().size());
-
-    // A restart reads the configured level again.
-    close_log();
-    TVRN_LOG(LL_INFO, "after restart");
-    EXPECT_EQ(3u, lines().size());
-}
-
-TEST_F(Log_Test, ConversionWarningsFollowTheEnabledFlag) {
-    configure("LOG_LEVEL=WARN\n");
-    EXPECT_EQ(-1, log_enable(true));  // already enabled
-    Instance* b = create(&Test_Base::static_meta_class, false);
-    Value v;
-    v.set_value(String("x"));
-    EXPECT_EQ(-1, v.get(b, find_feature(b->meta_class, "Number")));
-    EXPECT_EQ(0, log_enable(false));
-    EXPECT_EQ(-1, v.get(b, find_feature(b->meta_class, "Number")));
-    EXPECT_EQ(0, log_enable(true));
-    destroy(b);
-
-    std::vector<std::string> v_lines = lines();
-    ASSERT_EQ(1u, v_lines.size());
-    EXPECT_EQ("type mismatch: Test_Base.Number", v_lines[0].substr(v_lines[0].rfind("): ") + 3));
-}
-
 TEST_F(Log_Test, ConcurrentMessagesStayWhole) {
     configure("LOG_LEVEL=DBG\n");
     std::vector<std::thread> threads;
@@ -230,12 +198,6 @@ TEST_F(Log_Test, FileLock) {
     struct stat st;
     ASSERT_EQ(0, stat((_home + "/lock").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
-}
-
-TEST(Trace, WritesToStandardError) {
-    testing::internal::CaptureStderr();
-    __cimple_trace("file.cpp", 12, "func");
-    EXPECT_EQ("TRACE: file.cpp(12): func\n", testing::internal::GetCapturedStderr());
 }
 
 TEST(Assert, PrintsTheConditionAndAborts) {

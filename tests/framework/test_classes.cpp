@@ -39,25 +39,15 @@ namespace {
                                                &test_repository}
 
 // Defaults.
-const Meta_Value_Scalar<uint16> _enabled_state = {5};
 const Meta_Value_Scalar<const char*> _caption = {"hello"};
 const Meta_Value_Scalar<const char*> _sub_caption = {"sub"};
-const uint16 _codes_elements[] = {1, 2, 3};
-const Meta_Value_Array<uint16> _codes = {_codes_elements, 3};
-const char* const _names_elements[] = {"a", "b"};
-const Meta_Value_Array<const char*> _names = {_names_elements, 2};
-const Meta_Value_Scalar<const char*> _removal = {"00000000000500.000000:000"};
 
 // Test_Base and its method.
 PROP(Test_Base, InstanceID, STRING, 0, FLAG_KEY, nullptr);
 PROP(Test_Base, Number, UINT16, 0, FLAG_KEY, nullptr);
 PROP(Test_Base, ElementName, STRING, 0, 0, nullptr);
-PROP(Test_Base, EnabledState, UINT16, 0, 0, MV(_enabled_state));
 PROP(Test_Base, Caption, STRING, 0, 0, MV(_caption));
-PROP(Test_Base, Codes, UINT16, -1, 0, MV(_codes));
-PROP(Test_Base, Names, STRING, -1, 0, MV(_names));
-PROP(Test_Base, Removal, DATETIME, 0, 0, MV(_removal));
-PROP(Test_Base, Counts, SINT64, -1, 0, nullptr);
+PROP(Test_Base, Codes, UINT16, -1, 0, nullptr);
 
 PROP(Test_Base_Reset_method, Level, UINT16, 0, FLAG_IN, nullptr);
 PROP(Test_Base_Reset_method, return_value, UINT32, 0, FLAG_OUT, nullptr);
@@ -79,28 +69,19 @@ const Meta_Method Test_Base_Reset_method::static_meta_class = {
 namespace {
 
 const Meta_Feature* const Test_Base_features[] = {
-    MF(Test_Base_InstanceID),  MF(Test_Base_Number),
-    MF(Test_Base_ElementName), MF(Test_Base_EnabledState),
-    MF(Test_Base_Caption),     MF(Test_Base_Codes),
-    MF(Test_Base_Names),       MF(Test_Base_Removal),
-    MF(Test_Base_Counts),      MF(Test_Base_Reset_method::static_meta_class),
+    MF(Test_Base_InstanceID), MF(Test_Base_Number), MF(Test_Base_ElementName),
+    MF(Test_Base_Caption),    MF(Test_Base_Codes),  MF(Test_Base_Reset_method::static_meta_class),
 };
-const bool Test_Base_locals[] = {true, true, true, true, true, true, true, true, true, true};
+const bool Test_Base_locals[] = {true, true, true, true, true, true};
 
-// Test_Sub redeclares Caption with its own default and adds Extra.
+// Test_Sub redeclares Caption with its own default.
 PROP(Test_Sub, Caption, STRING, 0, 0, MV(_sub_caption));
-PROP(Test_Sub, Extra, UINT32, 0, 0, nullptr);
 
 const Meta_Feature* const Test_Sub_features[] = {
-    MF(Test_Base_InstanceID),  MF(Test_Base_Number),
-    MF(Test_Base_ElementName), MF(Test_Base_EnabledState),
-    MF(Test_Sub_Caption),      MF(Test_Base_Codes),
-    MF(Test_Base_Names),       MF(Test_Base_Removal),
-    MF(Test_Base_Counts),      MF(Test_Base_Reset_method::static_meta_class),
-    MF(Test_Sub_Extra),
+    MF(Test_Base_InstanceID), MF(Test_Base_Number), MF(Test_Base_ElementName),
+    MF(Test_Sub_Caption),     MF(Test_Base_Codes),  MF(Test_Base_Reset_method::static_meta_class),
 };
-const bool Test_Sub_locals[] = {false, false, false, false, true, false,
-                                false, false, false, false, true};
+const bool Test_Sub_locals[] = {false, false, false, true, false, false};
 
 PROP(Test_Other, Name, STRING, 0, FLAG_KEY, nullptr);
 const Meta_Feature* const Test_Other_features[] = {MF(Test_Other_Name)};

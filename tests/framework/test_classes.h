@@ -12,12 +12,8 @@ struct Test_Base : public Instance {
     Property<String> InstanceID;
     Property<uint16> Number;
     Property<String> ElementName;
-    Property<uint16> EnabledState;  // default 5
-    Property<String> Caption;       // default "hello"
-    Property<Array<uint16>> Codes;  // default {1, 2, 3}
-    Property<Array<String>> Names;  // default {"a", "b"}
-    Property<Datetime> Removal;     // default five minutes
-    Property<Array<sint64>> Counts;
+    Property<String> Caption;  // default "hello"
+    Property<Array<uint16>> Codes;
 
     static const Meta_Class static_meta_class;
 };
@@ -30,8 +26,6 @@ struct Test_Base_Reset_method : public Instance {
 };
 
 struct Test_Sub : public Test_Base {  // with its own default for Caption
-    Property<uint32> Extra;
-
     static const Meta_Class static_meta_class;
 };
 

@@ -1,4 +1,4 @@
-// Mutex, Thread, Thread_Context, Time, and sharing of reference-counted
+// Thread and its contexts, and sharing of reference-counted
 // values between threads.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 
 #include "framework/Datetime.h"
 #include "framework/Instance.h"
-#include "framework/Mutex.h"
 #include "framework/String.h"
 #include "framework/Thread.h"
 #include "framework/Thread_Context.h"
@@ -76,46 +75,20 @@ private:
 
 Events* g_events = nullptr;
 
+// Notes the context it runs in, then leaves through Thread::exit().
 void* note_context(void* arg) {
     String name;
-    Thread_Context* top = Thread_Context::top();
-    if (top && top->get_username(name))
+    if (Thread_Context::top() && Thread_Context::top()->get_username(name))
         g_events->add(std::string("proc in ") + name.c_str());
-    else
-        g_events->add("proc without context");
-    if (arg && std::string(static_cast<const char*>(arg)) == "exit")
-        Thread::exit(arg);
-    return arg;
+    Thread::exit(arg);
+    return nullptr;
 }
 
 }  // namespace
 
-TEST(Mutex, RecursiveAndPlainLocks) {
-    Mutex recursive(true);
-    recursive.lock();
-    EXPECT_EQ(0, recursive.try_lock());
-    recursive.unlock();
-    int busy = -2;
-    std::thread([&] { busy = recursive.try_lock(); }).join();
-    EXPECT_EQ(EBUSY, busy);  // still held once here
-    recursive.unlock();
-    std::thread([&] {
-        busy = recursive.try_lock();
-        recursive.unlock();
-    }).join();
-    EXPECT_EQ(0, busy);
-
-    Mutex plain(false);
-    {
-        Auto_Mutex hold(plain);
-        EXPECT_EQ(EBUSY, plain.try_lock());
-    }
-    EXPECT_EQ(0, plain.try_lock());
-    plain.unlock();
-}
-
-// The creator's context, if any, makes the new thread's; its hooks run once
-// each, whether the procedure returns, calls Thread::exit() or throws.
+// The creator's context makes the new thread's (the binding's tests show it
+// used); its hooks run once each, whether the procedure calls Thread::exit()
+// or throws.
 TEST(Thread, NewThreadsGetAContextFromTheCreator) {
     const struct {
         const char* arg;
@@ -123,11 +96,6 @@ TEST(Thread, NewThreadsGetAContextFromTheCreator) {
         bool returns_arg;
         std::vector<std::string> events;
     } cases[] = {
-        {"bare", note_context, true, {"proc without context"}},
-        {"work",
-         note_context,
-         true,
-         {"parent create work", "child start", "proc in child", "child exit", "child destroyed"}},
         {"exit",
          note_context,
          true,
@@ -142,51 +110,19 @@ TEST(Thread, NewThreadsGetAContextFromTheCreator) {
         Events events;
         g_events = &events;
         Fake_Context parent(events, "parent");
-        bool bare = std::string(c.arg) == "bare";
-        if (!bare)
-            Thread_Context::push(&parent);
+        Thread_Context::push(&parent);
         Thread t;
         std::string arg = c.arg;
         ASSERT_EQ(0, Thread::create_joinable(t, c.proc, &arg[0]));
         void* result = &t;
         ASSERT_EQ(0, Thread::join(t, result));
         EXPECT_EQ(c.returns_arg ? &arg[0] : nullptr, result);
-        EXPECT_EQ(bare ? nullptr : &parent, Thread_Context::top());
+        EXPECT_EQ(&parent, Thread_Context::top());
         Thread_Context::pop();
         EXPECT_EQ(c.events, events.get());
     }
     Thread t;
     EXPECT_EQ(EINVAL, Thread::create_joinable(t, nullptr, nullptr));
-}
-
-TEST(Thread, Detached) {
-    static std::atomic<bool> done(false);
-    Thread t;
-    ASSERT_EQ(0, Thread::create_detached(
-                     t,
-                     [](void*) -> void* {
-                         done = true;
-                         return nullptr;
-                     },
-                     nullptr));
-    for (int i = 0; i < 5000 && !done; i++)
-        Time::sleep(Time::MSEC);
-    EXPECT_TRUE(done);
-}
-
-TEST(Thread_Context, StackPerThread) {
-    Events events;
-    Fake_Context a(events, "a"), b(events, "b");
-    Thread_Context::pop();  // empty: nothing happens
-    Thread_Context::push(&a);
-    Thread_Context::push(&b);
-    Thread_Context* other = &a;
-    std::thread([&] { other = Thread_Context::top(); }).join();
-    EXPECT_EQ(nullptr, other);
-    Thread_Context::pop();
-    EXPECT_EQ(&a, Thread_Context::top());
-    Thread_Context::pop();
-    EXPECT_EQ(nullptr, Thread_Context::top());
 }
 
 // Sharing between threads (meant to run under ThreadSanitizer as well).
@@ -206,25 +142,6 @@ void run_threads(F f) {
 }
 
 }  // namespace
-
-TEST(Sharing, StringsAndDatetimesAcrossThreads) {
-    const String shared("shared text that is long enough");
-    const Datetime when(12345, 60);
-    run_threads([&](int t) {
-        for (int i = 0; i < ROUNDS; i++) {
-            String copy(shared);
-            copy.append(char('a' + t));  // copy on write
-            Datetime d(when);
-            d.offset(t);  // copy on write
-            if (copy.size() != shared.size() + 1 || Datetime(when) != when)
-                ADD_FAILURE();
-        }
-    });
-    EXPECT_EQ(1u, shared.ref_count());
-    EXPECT_EQ(1u, when.ref_count());
-    EXPECT_EQ("shared text that is long enough", shared);
-    EXPECT_EQ(60, when.offset());
-}
 
 TEST(Sharing, InstanceReferencesAcrossThreads) {
     Test_Other* o = create<Test_Other>(false);

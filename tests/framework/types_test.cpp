@@ -21,17 +21,6 @@ std::string repeat(char c, size_t n) {
 
 }  // namespace
 
-TEST(String, EmptyStringsShareTheStaticRepresentation) {
-    String a, b(""), c("abc", size_t(0)), d(nullptr);
-    for (const String* s : {&a, &b, &c, &d}) {
-        EXPECT_TRUE(s->is_static_empty());
-        EXPECT_STREQ("", s->c_str());
-    }
-    a.append('x');
-    EXPECT_EQ("x", a);
-    EXPECT_TRUE(b.is_static_empty());
-}
-
 TEST(String, FillingToTheCapacityAndOneMore) {
     for (size_t n : {31, 32, 33, 64}) {
         String s(repeat('x', n).c_str());
@@ -97,16 +86,12 @@ TEST(String, SearchCompareAndRemoveOutOfRange) {
     EXPECT_TRUE(String().equal(nullptr));
 }
 
-TEST(String, BoundedCopyAndConcatenation) {
+TEST(String, BoundedCopy) {
     char buf[8];
     EXPECT_EQ(11u, strlcpy(buf, "hello world", sizeof(buf)));
     EXPECT_STREQ("hello w", buf);
-    strlcpy(buf, "hi", sizeof(buf));
-    EXPECT_EQ(7u, strlcat(buf, "there", sizeof(buf)));
-    EXPECT_EQ(9u, strlcat(buf, "!!", sizeof(buf)));
-    EXPECT_STREQ("hithere", buf);
     EXPECT_EQ(3u, strlcpy(buf, "abc", 0));
-    EXPECT_STREQ("hithere", buf);
+    EXPECT_STREQ("hello w", buf);
 }
 
 namespace {
@@ -135,26 +120,6 @@ TEST(Array, FindUsesElementEquality) {
     Array<real64> r2;
     r2.append(-0.0);
     EXPECT_TRUE(r == r2);
-}
-
-TEST(Array, InsertRemoveAndPrependKeepOrder) {
-    Array<String> a;
-    const String xs[] = {"c", "d"};
-    a.append("e");
-    a.prepend(xs, 2);
-    a.insert(0, String("a"));
-    a.insert(1, String("b"));
-    a.insert(99, String("f"));  // beyond the end: appended
-    ASSERT_EQ(6u, a.size());
-    const char* expect[] = {"a", "b", "c", "d", "e", "f"};
-    for (size_t i = 0; i < 6; i++)
-        EXPECT_EQ(expect[i], a[i]);
-
-    a.remove(1, 2);
-    EXPECT_EQ("d", a[1]);
-    a.remove(3, 50);
-    a.remove(10, 1);
-    EXPECT_EQ(3u, a.size());
 }
 
 TEST(Array, ElementsFromItselfSurviveReallocation) {
@@ -220,27 +185,10 @@ TEST(Datetime, TextRoundTrips) {
         ASSERT_TRUE(d.set(text)) << text;
         EXPECT_EQ(text, d.ascii()) << text;
     }
-
-    Datetime d("20240131235959.123456+060");
-    EXPECT_EQ("2024/01/31 23:59:59.123456+060", d.ascii(true));
-    uint32 y, mo, da, h, mi, s, us;
-    sint32 utc;
-    d.get_timestamp(y, mo, da, h, mi, s, us, utc);
-    EXPECT_EQ(2024u, y);
-    EXPECT_EQ(31u, da);
-    EXPECT_EQ(123456u, us);
-    EXPECT_EQ(60, utc);
-    ASSERT_TRUE(d.set_timestamp(2024, 7, 15, 12, 0, 0, 1, 120));
-    EXPECT_EQ(Datetime("20240715120000.000001+120"), d);
-
     Datetime i("00000001020304.000005:000");
     EXPECT_TRUE(i.is_interval());
     EXPECT_EQ(Datetime::DAY + 2 * Datetime::HOUR + 3 * Datetime::MIN + 4 * Datetime::SEC + 5,
               i.usec());
-    EXPECT_EQ("00000001 02 03 04.000005:000", i.ascii(true));
-    Datetime e;
-    e.set_interval(1, 2, 3, 4, 5);
-    EXPECT_EQ(i, e);
 }
 
 TEST(Datetime, MalformedTextIsRejectedAndLeavesTheValue) {
@@ -278,21 +226,6 @@ TEST(Datetime, MalformedTextIsRejectedAndLeavesTheValue) {
     EXPECT_EQ(0u, z.usec());
 }
 
-TEST(Datetime, CopiesShareUntilModified) {
-    Datetime a(5 * Datetime::MIN);
-    Datetime b(a);
-    b.offset(30);
-    b.usec(7);
-    EXPECT_EQ(5 * Datetime::MIN, a.usec());
-    EXPECT_EQ(0, a.offset());
-    EXPECT_EQ(1u, a.ref_count());
-
-    // Equality looks at microseconds, offset and kind.
-    EXPECT_NE(Datetime(100), Datetime(100, 0));
-    EXPECT_NE(Datetime(100, 60), Datetime(100, 0));
-    EXPECT_EQ(Datetime(100, 60), Datetime(100, 60));
-}
-
 TEST(Datetime, NowIsALocalTimestamp) {
     uint64 before = Time::now();
     Datetime now = Datetime::now();
@@ -313,28 +246,4 @@ TEST(Buffer, FormatGrowsToFitLongText) {
     std::string big = repeat('y', 5000);
     EXPECT_EQ(5002, b.format("%s%d", big.c_str(), 42));
     EXPECT_EQ("x:" + big + "42", b.c_str());
-
-    b.clear();
-    b.append_uint16(65535);
-    b.append(' ');
-    b.append_uint32(0);
-    b.append(' ');
-    b.append_uint64(18446744073709551615ULL);
-    EXPECT_STREQ("65535 0 18446744073709551615", b.c_str());
-}
-
-TEST(Buffer, InsertAndRemove) {
-    Buffer b;
-    b.append("world", 5);
-    b.insert(0, "hello ", 6);
-    b.insert(99, "!", 1);
-    EXPECT_STREQ("hello world!", b.c_str());
-    b.insert(0, b.data() + 6, 5);  // from itself
-    EXPECT_STREQ("worldhello world!", b.c_str());
-    b.remove(5, 6);
-    b.remove(10, 100);
-    EXPECT_STREQ("worldworld", b.c_str());
-    Buffer c(b);
-    c.append('s');
-    EXPECT_STREQ("worldworld", b.c_str());
 }

@@ -6,10 +6,13 @@
 
 #include <cstring>
 
-#include "tests/host/host_fixture.h"
+#include <gtest/gtest.h>
 
-namespace hosttest {
+#include "host/host.h"
+
 namespace {
+
+using namespace tvrnhost;
 
 class Broker : public ::testing::Test {
 protected:
@@ -151,5 +154,28 @@ TEST_F(Broker, ReleaseAndCloneOwnership) {
     EXPECT_EQ(Host::liveObjects(), before + 1);
 }
 
+// With a class repository, new instances start with the class's defaults
+// (unless the host is told otherwise).
+TEST(BrokerWithClasses, NewInstancesStartWithTheClassDefaults) {
+    struct Classes : ClassRepository {
+        ClassInfo thing{"Test_Thing", "", {{"Colour", Value::string("red")}}, {}};
+        const ClassInfo* find(std::string_view name) const override {
+            return equalsIgnoreCase(name, thing.name) ? &thing : nullptr;
+        }
+    } classes;
+    HostOptions o;
+    o.classes = &classes;
+    for (bool defaults : {true, false}) {
+        o.classDefaults = defaults;
+        Host h(o);
+        CMPIObjectPath* op = CMNewObjectPath(h.broker(), "ns", "test_thing", nullptr);
+        CMPIStatus rc{CMPI_RC_OK, nullptr};
+        CMPIData d = CMGetProperty(CMNewInstance(h.broker(), op, nullptr), "Colour", &rc);
+        EXPECT_EQ(rc.rc == CMPI_RC_OK && d.type == CMPI_string, defaults);
+        if (defaults) {
+            EXPECT_STREQ(CMGetCharsPtr(d.value.string, nullptr), "red");
+        }
+    }
+}
+
 }  // namespace
-}  // namespace hosttest

@@ -1,54 +1,54 @@
-// tvrncli: its commands run in-process against the test provider (output
-// compared verbatim), and the built program run as a child process.
+// tvrncli: its commands run in-process against the binding's test module
+// (output compared verbatim), and the built program run as a child process.
+// The module's instances, failed requests and method outputs as tvrncli
+// prints them are in the golden files; here what those do not use: writes,
+// principals, seeds, scripts and misuse.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "host/cli.h"
-#include "tests/host/host_fixture.h"
 
-namespace hosttest {
 namespace {
+
+using namespace tvrnhost;
 
 struct Output {
     int status;
     std::string out, err;
 };
 
-std::vector<std::string> withModule(std::vector<std::string> args) {
+Output runCli(std::vector<std::string> args) {
     args.insert(args.begin(),
-                {"--module", TVRN_TESTPROV_LIB, "--reg", TVRN_TESTPROV_REG, "-n", "root/test"});
-    return args;
-}
-
-Output runCli(const std::vector<std::string>& args, const cli::Defaults& d = {}) {
+                {"--module", TVRN_TEST_MODULE, "--reg", TVRN_TEST_REG, "-n", "root/test"});
     std::ostringstream out, err;
-    const int st = cli::run(withModule(args), out, err, d);
+    const int st = cli::run(args, out, err, {});
     return Output{st, out.str(), err.str()};
 }
 
-// Commands against one loaded host, so that changes persist between them.
-class CliSession : public HostFixture {
-protected:
-    Output exec(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        const int st = cli::execute(*host, cli::parseInvocation(withModule(args), {}), out, err);
-        return Output{st, out.str(), err.str()};
+// A temporary file holding text.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& text) {
+        char name[] = "/tmp/tvrncli_test_XXXXXX";
+        close(mkstemp(name));
+        path = name;
+        std::ofstream(path) << text;
     }
+    ~TempFile() { std::remove(path.c_str()); }
 };
 
-// The module's instances as tvrncli prints them (with --props), its failed
-// requests and its method calls' outputs are in the golden files; here the test
-// provider's (writes, every kind of literal, principals, seeds and scripts).
+const std::string kG9 = "TVRNTEST_Gadget.Index=5,Name=\"g9\",Port=80";
+
 TEST(Cli, AModuleThatCannotBeLoadedIsOneFailureLine) {
     std::ostringstream out, err;
-    EXPECT_EQ(cli::run({"--module", "/nonexistent/libtvrnprovider.so", "--reg", TVRN_TESTPROV_REG,
-                        "ein", "Test_Gadget"},
+    EXPECT_EQ(cli::run({"--module", "/nonexistent/libtvrnprovider.so", "--reg", TVRN_TEST_REG,
+                        "ein", "TVRNTEST_Gadget"},
                        out, err, {}),
               1);
     const std::string line = err.str();
@@ -68,16 +68,14 @@ TEST(Cli, MisuseExitsWithTwoAndTheCommandsUsage) {
         const char* usage;  // the usage line that follows, if any
     } cases[] = {
         {{"gi", "1bad"}, "tvrncli: malformed object path '1bad': bad class name", "gi PATH"},
-        {{"cm", "Test_Widget.Id=", "Echo"}, "tvrncli: malformed object path", "cm PATH METHOD"},
+        {{"cm", "TVRNTEST_Gadget.Name=", "Configure"},
+         "tvrncli: malformed object path",
+         "cm PATH METHOD"},
         {{"gi"}, "tvrncli: wrong number of arguments for gi", "gi PATH"},
         {{"classes", "extra"}, "tvrncli: wrong number of arguments for classes", "classes\n"},
-        {{"ci", "Test_Widget.Id=\"w9\"", "Size=uint8:300"}, "tvrncli: Size: ", "ci PATH"},
-        {{"cm", "Test_Widget.Id=\"w1\"", "Echo", "noequals"},
-         "tvrncli: expected NAME=VALUE: noequals",
-         "cm PATH"},
-        {{"ri", "Test_Widget.Id=\"w1\"", "--result-role", "X"},
-         "tvrncli: unknown option --result-role",
-         "ri PATH"},
+        {{"ci", kG9, "Port=uint8:300"}, "tvrncli: Port: ", "ci PATH"},
+        {{"cm", kG9, "Configure", "noequals"}, "tvrncli: expected NAME=VALUE: noequals", "cm PATH"},
+        {{"ri", kG9, "--result-role", "X"}, "tvrncli: unknown option --result-role", "ri PATH"},
         {{"frobnicate"}, "tvrncli: unknown command 'frobnicate'", nullptr},
     };
     for (const auto& c : cases) {
@@ -98,121 +96,63 @@ TEST(Cli, MisuseExitsWithTwoAndTheCommandsUsage) {
     EXPECT_EQ(o.err, "tvrncli: --seed needs a value\n" + cli::usage());
 }
 
-TEST_F(CliSession, CreateModifyDeleteWithTypedValues) {
-    Output o = exec({"ci", "Test_Widget.Id=\"w7\"", "Count=uint32:4", "Label=hello world"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "root/test:Test_Widget.Id=\"w7\"\n");
-    o = exec({"mi", "Test_Widget.Id=\"w7\"", "Label=NULL", "Size=uint16:3"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "");
-    o = exec({"--props", "Count,Label,Size", "gi", "root/test:Test_Widget.Id=\"w7\""});
-    EXPECT_EQ(o.out,
-              "// root/test:Test_Widget.Id=\"w7\"\n"
-              "instance of Test_Widget {\n"
-              "    Id = \"w7\";\n"
-              "    Count = 4;\n"
-              "    Size = 3;\n"
-              "};\n");
-    EXPECT_EQ(exec({"di", "Test_Widget.Id=\"w7\""}).status, 0);
-    EXPECT_EQ(exec({"di", "Test_Widget.Id=\"w7\""}).status, 1);
-}
-
-TEST_F(CliSession, MethodCallsPrintTheReturnValueAndOutputs) {
-    // Echo returns its inputs as outputs: the MOF literal of each kind.
-    Output o =
-        exec({"cm", "Test_Widget.Id=\"w1\"", "Echo", "C=char16:'x'", "S=\"a\\\"b\\\\c\\n\"",
-              "B=TRUE", "N=NULL", "A={\"x\", NULL}", "T=\"root/test:Test_Gadget.Name=\\\"g2\\\"\"",
-              "W=datetime:\"20240101000000.000000+000\""});
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "ReturnValue = 7;\n"
-              "C = 'x';\n"
-              "S = \"a\\\"b\\\\c\\n\";\n"
-              "B = true;\n"
-              "N = NULL;\n"
-              "A = {\"x\", NULL};\n"
-              "T = \"root/test:Test_Gadget.Name=\\\"g2\\\"\";\n"
-              "W = \"20240101000000.000000+000\";\n");
-
-    o = exec({"im", "Test_Widget.Id=\"w1\"", "ReadManager"});  // the former name
-    EXPECT_EQ(o.out, "ReturnValue = \"the manager\";\n");
-    o = exec({"cm", "Test_Widget.Id=\"w1\"", "NoSuchMethod"});
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err.rfind("tvrncli: CMPI_RC_ERR_METHOD_NOT_FOUND (17)", 0), 0u) << o.err;
-}
-
-TEST(Cli, RequestsRunAsThePrincipalGiven) {
-    EXPECT_EQ(runCli({"cm", "Test_Widget.Id=\"w1\"", "WhoAmI"}).out, "ReturnValue = \"root\";\n");
-    EXPECT_EQ(runCli({"--principal", "alice", "cm", "Test_Widget.Id=\"w1\"", "WhoAmI"}).out,
-              "ReturnValue = \"alice\";\n");
-}
-
-TEST_F(CliSession, PrintsIndicationsForTheGivenTime) {
-    Output o = exec({"ind", "Test_Alert", "1"});
-    ASSERT_EQ(o.status, 0) << o.err;
-    const std::string head = "// root/test:Test_Alert\ninstance of Test_Alert {\n";
-    int alerts = 0;
-    for (size_t at = o.out.find(head); at != std::string::npos; at = o.out.find(head, at + 1))
-        ++alerts;
-    EXPECT_EQ(alerts, 3) << o.out;
-    EXPECT_NE(o.out.find("    Message = \"alert 2\";\n"), std::string::npos) << o.out;
-    EXPECT_EQ(host->indications().size(), 3u);
-}
-
-TEST(Cli, SeedsTheStoreFromAFile) {
-    char name[] = "/tmp/tvrncli_seed_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const std::string seed = name;
-    std::ofstream(seed) << "# the object manager\n"
-                           "instance root/interop:Test_Manager.Name=\"mgr\" {\n"
-                           "    string Description = \"seeded\";\n"
-                           "    string Name = \"mgr\";\n"
-                           "}\n"
-                           "instance Test_Local.Id=1 {\n"
-                           "    uint8 Id = 1;\n"
-                           "}\n";
-    Output o = runCli({"--seed", seed, "cm", "Test_Widget.Id=\"w1\"", "ReadManager"});
-    EXPECT_EQ(o.out, "ReturnValue = \"seeded\";\n") << o.err;
-    o = runCli({"--seed", seed, "ein", "Test_Local"});  // namespace from -n
-    EXPECT_EQ(o.out, "root/test:Test_Local.Id=1\n") << o.err;
-    std::remove(seed.c_str());
-}
-
-TEST(Cli, AScriptRunsItsLinesInOneProcess) {
-    char name[] = "/tmp/tvrncli_script_XXXXXX";
-    const int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    // What one line creates the next sees; quotes and backslashes as in a
-    // shell; per-line options; a failing line does not stop the rest.
-    std::ofstream(name) << "# a widget made and read back\n"
-                           "\n"
-                           "ci Test_Widget.Id=\\\"w9\\\" 'Label=two words'\n"
-                           "--props Label gi 'Test_Widget.Id=\"w9\"'\n"
-                           "di Test_Widget.Id=\\\"nope\\\"\n"
-                           "gi 'unclosed\n"
-                           "--seed x ein Test_Widget\n"
-                           "ein Test_Gadget\n";
-    Output o = runCli({"script", name});
+// One process: what one line writes the next sees; quotes and backslashes
+// as in a shell; per-line options; a failing line does not stop the rest.
+// The seed and the principal hold for every line.
+TEST(Cli, AScriptRunsItsLinesInOneProcessWithTheSeedAndPrincipal) {
+    TempFile seed(
+        "# an owner the server keeps\n"
+        "instance TVRNTEST_Owner.Id=\"o1\" {\n"
+        "    string Id = \"o1\";\n"
+        "}\n");
+    TempFile script(
+        "# a gadget made, changed, read back and deleted\n"
+        "\n"
+        "ci '" +
+        kG9 +
+        "' Port=uint16:80 Index=uint32:5 'Label=two words' Ratio=real64:0.5\n"
+        "mi '" +
+        kG9 +
+        "' Port=uint16:80 Index=uint32:5 Label=NULL Flag=TRUE\n"
+        "--props Label,Flag,Ratio gi '" +
+        kG9 +
+        "'\n"
+        "cm '" +
+        kG9 +
+        "' Configure Level=uint32:3\n"
+        "ein TVRNTEST_Owner\n"
+        "di '" +
+        kG9 +
+        "'\n"
+        "di '" +
+        kG9 +
+        "'\n"
+        "gi 'unclosed\n"
+        "--seed x ein TVRNTEST_Gadget\n");
+    Output o = runCli({"--seed", seed.path, "--principal", "alice", "script", script.path});
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.out,
-              "root/test:Test_Widget.Id=\"w9\"\n"
-              "// root/test:Test_Widget.Id=\"w9\"\n"
-              "instance of Test_Widget {\n"
-              "    Id = \"w9\";\n"
-              "    Label = \"two words\";\n"
-              "};\n"
-              "root/test:Test_Gadget.Name=\"g1\"\n"
-              "root/test:Test_Gadget.Name=\"g2\"\n");
-    const std::string file = name;
+    EXPECT_EQ(o.out, "root/test:" + kG9 +
+                         "\n"
+                         "// root/test:" +
+                         kG9 +
+                         "\n"
+                         "instance of TVRNTEST_Gadget {\n"
+                         "    Name = \"g9\";\n"
+                         "    Port = 80;\n"
+                         "    Index = 5;\n"
+                         "    Ratio = 0.5;\n"
+                         "    Flag = true;\n"
+                         "};\n"
+                         "ReturnValue = 7;\n"
+                         "Report = \"level=3 targets=0 null=1 user=alice\";\n"
+                         "Result = \"root/test:TVRNTEST_Owner.Id=\\\"result\\\"\";\n"
+                         "root/test:TVRNTEST_Owner.Id=\"o1\"\n");
     EXPECT_NE(o.err.find("tvrncli: CMPI_RC_ERR_NOT_FOUND (6)"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(file + ":6: unclosed '"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find(file + ":7: --module, --reg, --seed, --principal and --no-class-defaults"),
+    EXPECT_NE(o.err.find(script.path + ":10: unclosed '"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(script.path +
+                         ":11: --module, --reg, --seed, --principal and --no-class-defaults"),
               std::string::npos)
         << o.err;
-    std::remove(name);
 }
 
 Output runProgram(const std::string& args) {
@@ -234,41 +174,31 @@ size_t lineCount(const std::string& s) {
     return std::count(s.begin(), s.end(), '\n');
 }
 
-TEST(CliProgram, RunsAsAChildProcess) {
+TEST(CliProgram, RunsAsAChildProcessAndDescribesTheModulesClasses) {
     Output o = runProgram("help");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out.rfind("usage: tvrncli", 0), 0u) << o.out;
     EXPECT_EQ(o.out.find("\n  im "), std::string::npos) << "the alias is not listed";
 
-    o = runProgram(std::string("--module ") + TVRN_TESTPROV_LIB + " --reg " + TVRN_TESTPROV_REG +
-                   " -n root/other ein Test_Gadget");
-    EXPECT_EQ(o.status, 0) << o.out;
-    EXPECT_EQ(o.out, "root/other:Test_Gadget.Name=\"g1\"\nroot/other:Test_Gadget.Name=\"g2\"\n");
-
     // Libraries are looked for in the lib/ directory beside the program's
-    // bin/ (the default module, or with it the test library's location),
-    // where the test library is not.
-    o = runProgram(std::string("--reg ") + TVRN_TESTPROV_REG + " -n root/test ein Test_Gadget");
+    // bin/ (the default module, or with it the test module's location),
+    // where the test module is not.
+    o = runProgram(std::string("--reg ") + TVRN_TEST_REG + " -n root/test ein TVRNTEST_Gadget");
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("cannot load " TVRN_TEST_BUILD_DIR "/bin/../lib/lib"), std::string::npos)
         << o.out;
-}
 
-TEST(CliProgram, DescribesTheModulesClasses) {
-    Output o = runProgram("--module /nonexistent/lib.so classes");
+    o = runProgram("--module /nonexistent/lib.so classes");
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(lineCount(o.out), 178u);
     EXPECT_NE(o.out.find("\nTAVRIN_FCPort\n"), std::string::npos);
-
     o = runProgram("--module /nonexistent/lib.so gc tavrin_fcport");
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(o.out.rfind("class TAVRIN_FCPort : CIM_FCPort {\n", 0), 0u) << o.out;
     EXPECT_EQ(lineCount(o.out), 73u + 2);
-
     o = runProgram("gc TAVRIN_NoSuchClass");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "tvrncli: CMPI_RC_ERR_INVALID_CLASS (5): no class TAVRIN_NoSuchClass\n");
 }
 
 }  // namespace
-}  // namespace hosttest

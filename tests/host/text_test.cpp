@@ -196,12 +196,13 @@ TEST(RegistrationFile, ParsesBlocksTypesAndNamespaces) {
         "\n"
         "[C]\n"
         "provider: P\n"
-        "location: l\n"
+        "location: l   # a comment after a value\n"
         "type: association, instance\n"
         "namespace: n1 n2\n"
         "namespace: n3\n");
     ASSERT_EQ(regs.size(), 1u);
     EXPECT_EQ(regs[0].provider, "P");
+    EXPECT_EQ(regs[0].location, "l");
     EXPECT_EQ(regs[0].kinds, kInstanceMI | kAssociationMI);
     EXPECT_EQ(regs[0].namespaces, (std::vector<std::string>{"n1", "n2", "n3"}));
     EXPECT_EQ(regs[0].line, 3);

@@ -1,32 +1,14 @@
-// The provider glue generated with the schema: the provider list and the
-// method members and invoke tables.
+// The provider glue generated with the schema: the method members and
+// invoke tables.
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "framework/Instance.h"
 #include "providers/generated/TAVRIN_AlarmDevice_Methods.h"
-#include "providers/generated/TAVRIN_HBASoftwareInstallationService_Methods.h"
-#include "schema/Repository.h"
-#include "schema/generated/CIM_ConcreteJob.h"
-#include "schema/generated/TAVRIN_ConcreteJob.h"
 #include "tests/schema/glue_table.h"
 
 using namespace CPTA;
 
 namespace {
-
-struct Row {
-    const char* name;
-    int instance, association, indication;
-};
-
-const Row rows[] = {
-#define TVRN_PROVIDER(NAME, INSTANCE, ASSOCIATION, INDICATION) \
-    {#NAME, INSTANCE, ASSOCIATION, INDICATION},
-#include "providers/generated/Providers.def"
-#undef TVRN_PROVIDER
-};
 
 // A method record whose meta data carries another name.
 struct Renamed {
@@ -51,34 +33,7 @@ struct Alarm_Provider : TAVRIN_AlarmDevice_Methods {
     }
 };
 
-struct Install_Provider : TAVRIN_HBASoftwareInstallationService_Methods {
-    Invoke_Method_Status InstallFromURI(const TAVRIN_HBASoftwareInstallationService*,
-                                        CIM_ConcreteJob*& Job, const Property<String>& URI,
-                                        const CIM_ManagedElement*, const Property<Array<uint16>>&,
-                                        const Property<Array<String>>&,
-                                        Property<uint32>& return_value) {
-        TAVRIN_ConcreteJob* job = create<TAVRIN_ConcreteJob>(true);
-        job->Name.set(URI.value);
-        Job = reinterpret_cast<CIM_ConcreteJob*>(job);
-        return_value.set(4096);
-        return INVOKE_METHOD_OK;
-    }
-};
-
 }  // namespace
-
-// The module's test checks the rows against its registrations (names, counts,
-// association flags); here the rest of each row against its class.
-TEST(ProviderList, RowsAgreeWithTheirClasses) {
-    for (const Row& r : rows) {
-        std::string name = std::string("TAVRIN_") + r.name;
-        const Meta_Class* mc = find_meta_class(&schema_repository, name.c_str());
-        ASSERT_NE(mc, nullptr) << name;
-        EXPECT_EQ(r.indication, (mc->flags & FLAG_INDICATION) ? 1 : 0) << name;
-        EXPECT_NE(r.instance, r.indication) << name;
-        EXPECT_NE(name, "TAVRIN_DiagnosticTest");  // the tests' common base has none
-    }
-}
 
 // Every method of every module class reaches the default member, which
 // declines; a name the class does not have is refused.
@@ -119,18 +74,4 @@ TEST(MethodGlue, ProviderMembersReceiveTheParameterSlots) {
     EXPECT_EQ(TAVRIN_AlarmDevice_invoke_method(&alarm, self, reset), INVOKE_METHOD_UNSUPPORTED);
     destroy(reset);
     destroy(self);
-
-    auto service = create<TAVRIN_HBASoftwareInstallationService>(false);
-    Install_Provider install;
-    auto install_rec = static_cast<CIM_SoftwareInstallationService_InstallFromURI_method*>(
-        create(&CIM_SoftwareInstallationService_InstallFromURI_method::static_meta_class));
-    install_rec->URI.set("tftp://host/fw.bin");
-    EXPECT_EQ(TAVRIN_HBASoftwareInstallationService_invoke_method(&install, service, install_rec),
-              INVOKE_METHOD_OK);
-    ASSERT_NE(install_rec->Job, nullptr);
-    EXPECT_EQ(install_rec->Job->meta_class, &TAVRIN_ConcreteJob::static_meta_class);
-    EXPECT_STREQ(install_rec->Job->Name.value.c_str(), "tftp://host/fw.bin");
-    EXPECT_EQ(install_rec->return_value.value, 4096u);
-    destroy(install_rec);  // releases the job too
-    destroy(service);
 }

@@ -17,7 +17,8 @@ TEST(Regeneration, CommittedFilesAreUpToDate) {
     if (!*python)
         GTEST_SKIP() << "no Python 3 interpreter; the generated files were not checked";
     const char* src = std::getenv("TVRN_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
+    if (!src)
+        src = TVRN_PROJECT_SOURCE_DIR;
 
     std::string cmd = std::string("'") + python + "' '" + src +
                       "/tools/schemagen/schemagen.py' --check --cim-mof '" + mof + "' --root '" +

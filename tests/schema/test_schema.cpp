@@ -1,6 +1,5 @@
 // The generated class schema: repository, flags, defaults, method records and
-// slot offsets (each class's features in order and each method's parameters
-// against the MOF classes are in test_mof_inputs.cpp).
+// slot offsets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -102,9 +101,9 @@ TEST(Repository, HoldsTheModuleClassesAndTheirCimAncestors) {
     EXPECT_EQ(meta("TAVRIN_NoSuchClass"), nullptr);
 }
 
-// What test_mof_inputs.cpp cannot see: class flags, inherited features shared
-// with the superclass, references that point into this repository and only
-// narrow, method records, and the slots in order inside the structure.
+// Class flags, inherited features shared with the superclass, references
+// that point into this repository and only narrow, method records, and the
+// slots in order inside the structure.
 TEST(Repository, EveryClassIsConsistentWithItsSuperclass) {
     for (size_t i = 0; i < schema_repository.num_meta_classes; i++) {
         const Meta_Class* mc = schema_repository.meta_classes[i];

@@ -52,10 +52,8 @@ constexpr const char* kFcPort0 = "10:00:00:05:1e:0a:0b:0c";  // its port 0: four
 constexpr const char* kFcPort1 = "10:00:00:05:1e:0a:0b:0d";  // its port 1: link down, beacon on
 constexpr const char* kVport = "24:00:00:05:1e:0a:0b:0c";    // virtual port on port 0
 constexpr const char* kDisk = "50:05:07:68:01:10:f0:0d";     // disk target, LUNs 0-3
-constexpr const char* kTape = "50:01:10:a0:00:2b:3c:01";
-constexpr const char* kHpHba = "20:00:00:05:1e:5c:6d:70";  // adapter 2, HP OEM Tavrin-1860
-constexpr const char* kCna = "00:05:1e:8a:4b:00";          // adapter 3, Tavrin-1020
-constexpr const char* kFcoePort0 = "10:00:00:05:1e:8a:4b:01";
+constexpr const char* kHpHba = "20:00:00:05:1e:5c:6d:70";    // adapter 2, HP OEM Tavrin-1860
+constexpr const char* kCna = "00:05:1e:8a:4b:00";            // adapter 3, Tavrin-1020
 constexpr const char* kEth0 = "00:05:1e:8a:4b:01";
 constexpr const char* kEth1 = "00:05:1e:8a:4b:02";
 

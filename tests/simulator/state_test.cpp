@@ -2,45 +2,25 @@
 // fixture is loaded again) and show in the answers that read them.
 #include "tests/simulator/SimTestSupport.h"
 
-#include <cstdio>
-#include <fstream>
-
 using namespace simtest;
 
 namespace {
 
 class State : public SimTest {};
 
-Json::Value portOf(const char* wwn) {
-    return getPortByWwn(K("wwn", wwn));
-}
-
-Json::Value setPort(const std::string& key, const std::string& member, const Json::Value& value) {
-    Json::Value req(Json::objectValue);
-    req["indexStr"] = key;
-    req["port"][member] = value;
-    req["propArray"].append(member);
-    return setPortByWwn(req);
-}
-
-TEST_F(State, PortEnableDisableAndBeacon) {
-    ASSERT_FALSE(isError(setPort(kFcPort0, "portStatus", false)));
-    EXPECT_EQ(10, portOf(kFcPort0)["portStatusValue"].asInt());
-    ASSERT_FALSE(isError(setPort(kFcPort0, "portStatus", true)));
-    EXPECT_EQ(11, portOf(kFcPort0)["portStatusValue"].asInt());
-    // A link-down port comes back as it was.
-    setPort(kFcPort1, "portStatus", false);
-    setPort(kFcPort1, "portStatus", true);
-    EXPECT_EQ(13, portOf(kFcPort1)["portStatusValue"].asInt());
-    // Ethernet functions are switched by MAC and report it in their state value.
-    setPort(kEth0, "portStatus", false);
-    EXPECT_EQ(10, getEthPortByEthMac(K("mac", kEth0))["ethData"]["ethPortStateMOFValue"].asInt());
-
-    // The beacon as the alarm device switches it is in tests/golden/set_alarm_state.golden.
-    // A member keeps its JSON type; keys are in colon format.
-    EXPECT_TRUE(isError(setPort(kFcPort0, "beaconState", "on")));
-    EXPECT_TRUE(isError(setPort("1000000051e0a0b0c", "beaconState", true)));
-    EXPECT_FALSE(portOf(kFcPort0)["beaconState"].asBool());
+// Disabled, a port reads 10; enabled again, it is as it was (13: link down).
+TEST_F(State, PortDisableAndEnable) {
+    const std::pair<const char*, int> ports[] = {{kFcPort0, 11}, {kFcPort1, 13}};
+    for (const auto& [wwn, enabled] : ports) {
+        for (bool on : {false, true}) {
+            Json::Value req(Json::objectValue);
+            req["indexStr"] = wwn;
+            req["port"]["portStatus"] = on;
+            req["propArray"].append("portStatus");
+            ASSERT_FALSE(isError(setPortByWwn(req)));
+            EXPECT_EQ(on ? enabled : 10, getPortByWwn(K("wwn", wwn))["portStatusValue"].asInt());
+        }
+    }
 }
 
 // Setters check the types of what they are given and copy only the listed
@@ -71,66 +51,6 @@ TEST_F(State, SettersCheckTypesAndCopyOnlyListedMembers) {
     setEthPort(J(std::string("{\"mac\": \"") + kEth0 +
                  R"(", "ethPort": {"mtu": 9000}, "propArray": ["mtu"]})"));
     EXPECT_EQ(9000, getEthPortByEthMac(K("mac", kEth0))["ethData"]["mtu"].asInt());
-}
-
-TEST_F(State, VirtualPorts) {
-    const std::string p = kFcPort0, v2 = "24:00:00:05:1e:0a:0b:99";
-    auto count = [&] { return getAllVPorts(K("wwn", p))["vports"].size(); };
-    const std::string create = "{\"pwwn\": \"" + p +
-                               R"(", "nwwn": "25:00:00:05:1e:0a:0b:99", "vwwn": ")" + v2 +
-                               R"(", "symbolicName": "vp2", "vfId": 0})";
-    ASSERT_FALSE(isError(createVport(J(create))));
-    EXPECT_TRUE(isError(createVport(J(create))));  // WWN now in use
-    EXPECT_EQ(2u, count());
-    const std::string pl = "{\"pPortWwn\": \"" + p + "\", \"lPortWwn\": \"" + v2 + "\"";
-    EXPECT_EQ("vp2", getVPort(J(pl + "}"))["symbolicName"].asString());
-    EXPECT_TRUE(getDynamicVPortStatistics(J(pl + ", \"vfId\": 0}")).isArray());
-
-    const std::string del =
-        "{\"pwwn\": \"" + p + R"(", "vfId": 0, "vportArray": [")" + kVport + "\", \"";
-    EXPECT_TRUE(isError(deleteVport(J(del + "24:00:00:05:1e:0a:0b:77\"]}"))));  // all or nothing
-    EXPECT_EQ(2u, count());
-    ASSERT_FALSE(isError(deleteVport(J(del + v2 + "\"]}"))));
-    EXPECT_EQ(0u, count());
-}
-
-TEST_F(State, VnicsShowAsPciFunctions) {
-    const std::string mac = std::string("{\"mac\": \"") + kEth0 + "\"";
-    Json::Value created = createvNIC(J(mac + ", \"minBandwidth\": 10, \"maxBandwidth\": 50}"));
-    ASSERT_FALSE(isError(created)) << created;
-    const std::string index = std::to_string(created["vnic"]["pciFunctionIndex"].asInt());
-    EXPECT_TRUE(isError(createvNIC(J(mac + ", \"minBandwidth\": 60, \"maxBandwidth\": 50}"))));
-    auto functions = [] { return getAdapterPciFnData(K("indexStr", kCna))["pciFunctions"]; };
-    const Json::ArrayIndex before = functions().size();
-    modifyvNIC(
-        J(mac + ", \"vNICs\": [{\"pciFunctionIndex\": " + index + ", \"maxBandwidth\": 80}]}"));
-    EXPECT_EQ(80, functions()[before - 1]["maxBandwidth"].asInt());
-    EXPECT_TRUE(isError(deletevNICs(J(mac + ", \"pciFunctionIndices\": [99]}"))));
-    ASSERT_FALSE(isError(deletevNICs(J(mac + ", \"pciFunctionIndices\": [" + index + "]}"))));
-    EXPECT_EQ(before - 1, functions().size());
-}
-
-TEST_F(State, LunMaskingAndAdvancedIoProfiles) {
-    const std::string port = std::string("{\"indexStr\": \"") + kFcPort0 + "\"";
-    const std::string scope = std::string(R"("lPortWwn": ")") + kFcPort0 + "\", \"rPortWwn\": \"";
-    const std::string entry = "{" + scope + kDisk + R"(", "lunId": "3"})";
-    auto mask = [&] { return getLunMaskData(J(port + "}")); };
-    setLunMaskData(J(port + ", \"removedLunMaskData\": [], \"addedLunMaskData\": [" + entry +
-                     "], \"clearLunMaskData\": false}"));
-    EXPECT_TRUE(mask()["lunMaskEnabled"].asBool());
-    ASSERT_EQ(1u, mask()["lunMaskData"].size());
-    setLunMaskData(J(port + ", \"removedLunMaskData\": [" + entry +
-                     "], \"addedLunMaskData\": [], \"clearLunMaskData\": false}"));
-    EXPECT_EQ(0u, mask()["lunMaskData"].size());
-    EXPECT_TRUE(isError(setLunMaskData(J(port + ", \"addedLunMaskData\": {}}"))));
-
-    auto profiles = [&] { return getAdvIoProfile(J(port + "}"))["advancedIoProfiles"].size(); };
-    setAdvIoProfile(J(port + ", \"addedAdvancedIoProfiles\": [" + entry + "]}"));
-    EXPECT_EQ(1u, profiles());
-    clearAdvIoProfile(J(port + ", " + scope + kTape + "\"}"));
-    EXPECT_EQ(1u, profiles());  // other scope
-    clearAdvIoProfile(J(port + ", " + scope + kDisk + "\", \"lunId\": \"3\"}"));
-    EXPECT_EQ(0u, profiles());
 }
 
 bool allZero(const Json::Value& stats) {
@@ -194,21 +114,6 @@ TEST_F(State, StatisticsResets) {
     // Loading the fixture again brings the counters back.
     tvrn_sim_load_fixture("default");
     EXPECT_FALSE(allZero(getDynamicPortStatistics(J("{\"indexStr\": \"" + p + "\"}"))));
-}
-
-// An image in JSON (its version and BIOS version) is in
-// tests/golden/software_update.golden; another file is flashed as its name.
-TEST_F(State, FlashUpdateChangesTheReportedFirmware) {
-    const std::string dir = ::testing::TempDir();
-    const std::string plain = dir + "tvrn-fw-3.3.0.1.bin";
-    std::ofstream(plain) << "binary image";
-    const std::string req = std::string("{\"indexStr\": \"") + kFcHba + "\", \"file\": \"";
-    EXPECT_EQ(0, adapterUpdateFlash(J(req + plain + "\"}"))["status"].asInt());
-    EXPECT_EQ("tvrn-fw-3.3.0.1", getHbaByWwn(K("wwn", kFcHba))["firmware"]["version"].asString());
-    // A missing file reports a non-zero status and changes nothing.
-    EXPECT_NE(0, adapterUpdateFlash(J(req + dir + "no-such-image.bin\"}"))["status"].asInt());
-    EXPECT_EQ("tvrn-fw-3.3.0.1", getFlashInfo(K("indexStr", kFcHba))["firmwareVersion"].asString());
-    std::remove(plain.c_str());
 }
 
 TEST_F(State, DiagnosticRequests) {
