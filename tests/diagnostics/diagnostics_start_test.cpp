@@ -1,21 +1,42 @@
 // Start operations and workers directly on the helper, on the simulator:
 // what the embedded host cannot bring about.
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <fstream>
 #include <string>
 
 #include "diagnostics/DiagnosticHelper.h"
 #include "framework/Time.h"
+#include "gateway/ProviderInit.h"
+#include "inventory/InventoryCommon.h"
 #include "schema/generated/TAVRIN_ConcreteJob.h"
 #include "schema/generated/TAVRIN_DiagnosticCompletionRecord.h"
-#include "tests/inventory/InventoryTestSupport.h"
+#include "tests/gateway/BoundSimulator.h"
 
 using namespace CPTA;
-using namespace invtest;
 
 namespace {
 
-class Runs : public InventoryTest {
+Json::Value fixtureJson(const char* name) {
+    return gwtest::parseJson(
+        gwtest::readFile(std::string(TVRN_SIM_FIXTURES) + "/" + name + ".json"));
+}
+
+class Runs : public ::testing::Test {
 protected:
+    void SetUp() override {
+        sim = &gwtest::boundSimulator();  // back to the built-in host
+        static ProviderInit init;         // the provider start-up, once per program
+        ProviderInit::driverStatus = 0;
+    }
+    void loadJson(const Json::Value& fixture) {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        sim->loadFixtureText(Json::writeString(writer, fixture));
+    }
+
+    gwtest::SimLibrary* sim = nullptr;
     DiagnosticHelper& helper = *DiagnosticHelper::getDiagnosticHelperObject();
 
     // Starts a test with `start` and waits for its worker; the job id.
@@ -31,18 +52,50 @@ protected:
 
     // The latest completion record.
     std::string lastOutcome(long long* state = nullptr) {
-        Instances records(helper.getDiagnosticCompletionRecordInstances());
-        auto* last = records.at<TAVRIN_DiagnosticCompletionRecord>(records.size() - 1);
-        if (last == nullptr)
-            return "";
-        if (state != nullptr)
-            *state = last->CompletionState.value;
-        return last->RecordData.value.c_str();
+        Array<Instance*> records = helper.getDiagnosticCompletionRecordInstances();
+        std::string outcome;
+        if (records.size() > 0) {
+            auto* last =
+                static_cast<TAVRIN_DiagnosticCompletionRecord*>(records[records.size() - 1]);
+            if (state != nullptr)
+                *state = last->CompletionState.value;
+            outcome = last->RecordData.value.c_str();
+        }
+        destroyInstances(records);
+        return outcome;
     }
 };
 
 int refuse(Thread&, Thread_Proc, void*) {
     return EAGAIN;
+}
+
+// The record texts by number, and the names of the tests.
+TEST(Texts, RecordsAndTestNames) {
+    std::ifstream table(TVRN_TESTS_DIR "/diagnostics/record_texts.txt");
+    int rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t bar = line.find(" | ");
+        const int number = std::stoi(line.substr(0, bar));
+        EXPECT_EQ(getRecordData(diag_record_msg_t(number)), line.substr(bar + 3).c_str());
+        rows++;
+    }
+    EXPECT_EQ(rows, 36);
+    EXPECT_EQ(getRecordData(diag_record_msg_t(36)), "INVALID RECORD ID");
+    const char* const names[] = {"--",
+                                 "MemoryTest",
+                                 "InternalLoopbackTest",
+                                 "ExternalLoopbackTest",
+                                 "SerdesLoopbackTest",
+                                 "PCILoopbackTest",
+                                 "ExternalEthLoopbackTest",
+                                 "SerdesEthLoopbackTest"};
+    for (int id = 0; id < 8; id++)
+        EXPECT_EQ(getDiagTestName(diag_test_id_t(id)),
+                  (std::string("Tavrin:") + names[id]).c_str());
+    EXPECT_EQ(getDiagTestName(diag_test_id_t(8)), "INVALID DIAGNOSTIC ID");
 }
 
 TEST_F(Runs, AWorkerThatCannotStartEndsItsJobAsFailed) {
