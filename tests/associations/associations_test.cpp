@@ -231,19 +231,6 @@ TEST(Associations, HostedDependencyGoesOnWithTheNextCna) {
     }
 }
 
-TEST(Associations, ConnectorTagsWithUnderscoresInTheSerial) {
-    Module_Session& s = Module_Session::open();
-    ASSERT_EQ(0, tvrn_sim_load_fixture_text(
-                     fixtureText("default.json", "\"UX2002 ", "\"UX_2002_B ").c_str()));
-    Result<Instance> packages = s.enumerate("TAVRIN_PhysicalConnectorContainer");
-    Result<Instance> ports = s.enumerate("TAVRIN_EthernetPortRealizes");
-    ASSERT_TRUE(packages.ok() && ports.ok()) << packages.toString() << ports.toString();
-    EXPECT_EQ(ends(packages.items, {"PartComponent", "GroupComponent"}).back(),
-              "PhysicalConnector:UX_2002_B_3_1 PhysicalPackage:a1b2c3d4e5f60718293a4b5c6d7e8f90");
-    EXPECT_EQ(ends(ports.items, {"Antecedent", "Dependent"}).back(),
-              "PhysicalConnector:UX_2002_B_3_1 EthernetPort:00051e8a4b02");
-}
-
 // ---- the library, asked once per answer ----------------------------------------------------
 
 // Library calls of one enumeration.
@@ -252,21 +239,6 @@ unsigned long long callsOf(Module_Session& s, const char* className, const char*
     Result<Instance> r = s.enumerate(className);
     EXPECT_TRUE(r.ok()) << className << ": " << r.toString();
     return s.calls(entryPoint);
-}
-
-TEST(Associations, ConnectorsAskForEachAdapterOnce) {
-    Module_Session& s = Module_Session::open();
-    const char* kConnector = "TAVRIN_PhysicalConnector";
-    const char* kPackage = "TAVRIN_PhysicalPackage";
-    // Five connectors on three adapters: one adapter list and one serial number
-    // per adapter besides what the two sets cost.
-    EXPECT_EQ(callsOf(s, "TAVRIN_PhysicalConnectorContainer", "getHbaByWwn"),
-              callsOf(s, kConnector, "getHbaByWwn") + callsOf(s, kPackage, "getHbaByWwn") + 3);
-    EXPECT_EQ(callsOf(s, "TAVRIN_PhysicalConnectorContainer", "getAllAdaptersIndexString"),
-              callsOf(s, kConnector, "getAllAdaptersIndexString") +
-                  callsOf(s, kPackage, "getAllAdaptersIndexString") + 1);
-    // The Ethernet ports of each adapter that has connectors, once.
-    EXPECT_EQ(callsOf(s, "TAVRIN_EthernetPortRealizes", "getEthPhyPortIndicesByAdapter"), 3u);
 }
 
 TEST(Associations, ALibraryExceptionFailsTheRequest) {

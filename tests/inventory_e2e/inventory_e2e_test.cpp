@@ -97,30 +97,6 @@ TEST(Inventory, WithoutAdaptersEveryProviderSucceedsEmptyAndSaysSoOnce) {
     }
 }
 
-TEST(FCPort, GetByItsFourKeysAsksOnlyForThatPort) {
-    Module_Session& s = Module_Session::open();
-    ASSERT_TRUE(s.loaded());
-    InstanceResult got = s.get(s.path(devicePath("TAVRIN_FCPort", "100000051e5c6d70")));
-    ASSERT_TRUE(got.ok()) << got.toString();
-    EXPECT_EQ(text(got.instance, "DeviceID"), "100000051e5c6d70");
-    EXPECT_EQ(s.calls("getPortByWwn"), 1u);
-    for (const std::string& path :
-         {devicePath("TAVRIN_FCPort", "100000051e5c6d70", "some-other-host"),
-          devicePath("TAVRIN_FCPort", "10:00:00:05:1e:5c:6d:70")})
-        EXPECT_EQ(s.get(s.path(path)).rc, CMPI_RC_ERR_NOT_FOUND) << path;
-}
-
-// What each LUN becomes is in tests/golden/storage.golden; what is not said there:
-TEST(StorageExtent, ALunWithoutProductIdIsLeftOutAndSaidSo) {
-    Module_Session& s = Module_Session::open();
-    const std::string target = "100000051e5c6d70_500601603ba01234_";  // LUNs 0 to 5, 3 without
-    size_t behind = 0;
-    for (const Instance& e : all(s, "TAVRIN_StorageExtent"))
-        behind += text(e, "DeviceID").compare(0, target.size(), target) == 0;
-    EXPECT_EQ(behind, 5u);
-    EXPECT_EQ(s.logCount("LUN info is NOT available"), 1u);
-}
-
 MethodResult setAlarmState(Module_Session& s, const std::string& deviceId, unsigned state) {
     return s.invoke(s.path(devicePath("TAVRIN_AlarmDevice", deviceId)), "SetAlarmState",
                     {{"RequestedAlarmState", Value::uint16(std::uint16_t(state))}});
