@@ -134,8 +134,8 @@ TEST(EventTables, CauseActionAndMessageIdOfEveryEvent) {
         const std::vector<std::string> row = cells(line);
         const int code = std::stoi(row[0], nullptr, 16);
         SCOPED_TRACE(line);
-        EXPECT_EQ(IndicationHelper::getEventCauseById(code), row[1].c_str());
-        EXPECT_EQ(IndicationHelper::getEventActionById(code), row[2].c_str());
+        EXPECT_STREQ(IndicationHelper::getEventCauseById(code).c_str(), row[1].c_str());
+        EXPECT_STREQ(IndicationHelper::getEventActionById(code).c_str(), row[2].c_str());
         EXPECT_STREQ(IndicationHelper::getMessageIDById(code).c_str(),
                      (row.size() > 3 ? row[3] : "TVRN" + std::to_string(code)).c_str());
         rows++;

@@ -79,7 +79,8 @@ TEST(Texts, RecordsAndTestNames) {
             continue;
         const std::size_t bar = line.find(" | ");
         const int number = std::stoi(line.substr(0, bar));
-        EXPECT_EQ(getRecordData(diag_record_msg_t(number)), line.substr(bar + 3).c_str());
+        EXPECT_STREQ(getRecordData(diag_record_msg_t(number)).c_str(),
+                     line.substr(bar + 3).c_str());
         rows++;
     }
     EXPECT_EQ(rows, 36);
@@ -93,8 +94,8 @@ TEST(Texts, RecordsAndTestNames) {
                                  "ExternalEthLoopbackTest",
                                  "SerdesEthLoopbackTest"};
     for (int id = 0; id < 8; id++)
-        EXPECT_EQ(getDiagTestName(diag_test_id_t(id)),
-                  (std::string("Tavrin:") + names[id]).c_str());
+        EXPECT_STREQ(getDiagTestName(diag_test_id_t(id)).c_str(),
+                     (std::string("Tavrin:") + names[id]).c_str());
     EXPECT_EQ(getDiagTestName(diag_test_id_t(8)), "INVALID DIAGNOSTIC ID");
 }
 

@@ -116,6 +116,25 @@ TEST(StartUp, FailedInitialisationNeverAsksForAdapters) {
     });
 }
 
+TEST(StartUp, HostWithoutAdaptersGivesStatusOne) {
+    gwtest::inFreshProcess([] {
+        setenv("TVRN_SIM_FIXTURE", "empty", 1);  // read when the simulator is first used
+        SimLibrary sim(TVRN_SIM_LIBRARY);
+        LogCapture& log = freshLog();
+        ProviderInit init;  // the library is in use until the scenario ends
+        EXPECT_EQ(ProviderInit::driverStatus, 1);
+        EXPECT_TRUE(log.has("DBG", "Adapter Count = 0"));
+        // Status 1 still lets requests through to the library; 2 and 3 do not.
+        EXPECT_TRUE(ProviderUtil::getDriverStatus());
+        Json::Value adapters;
+        EXPECT_EQ(ProviderUtil::getNumberOfAdapters(adapters), 0);
+        for (int refused : {2, 3}) {
+            ProviderInit::driverStatus = refused;
+            EXPECT_FALSE(ProviderUtil::getDriverStatus());
+        }
+    });
+}
+
 TEST(StartUp, LibraryLackingOneEntryPoint) {
     gwtest::inFreshProcess([] {
         SimLibrary sim(TVRN_SIM_NO_GETCEE);

@@ -38,6 +38,13 @@ TEST(LogCallback, LevelsMapAndTheTextIsNotAFormat) {
     EXPECT_TRUE(log.has("ERR", ":7 "));
 }
 
+TEST(SmallHelpers, Utf8Lead) {
+    for (const char* good : {"\x7f", "\xc2\xa9", "\xf4"})
+        EXPECT_TRUE(ProviderUtil::valid_UTF_string(good)) << good;
+    for (const char* bad : {"\x80", "\xc1", "\xf5", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(ProviderUtil::valid_UTF_string(bad));
+}
+
 void fakeProcess(const ScratchDir& root, const std::string& pid, const std::string& comm,
                  char state) {
     std::filesystem::create_directories(root / pid);

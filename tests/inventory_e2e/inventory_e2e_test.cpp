@@ -5,6 +5,8 @@
 #include <cmpidt.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,6 +97,31 @@ TEST(Inventory, WithoutAdaptersEveryProviderSucceedsEmptyAndSaysSoOnce) {
             << told[0];
         EXPECT_EQ(s.logCount("Returning instances"), 0u);
     }
+}
+
+// A mezzanine adapter's flash holds no BIOS: firmware, but no BIOS identity.
+TEST(AdapterSoftwareIdentity, AMezzanineAdapterHasFirmwareButNoBios) {
+    Module_Session& s = Module_Session::open("variants");
+    const std::vector<Instance> ids = all(s, "TAVRIN_AdapterSoftwareIdentity");
+    EXPECT_NE(find(ids, "InstanceID", "200000051e7e8f90_firmware"), nullptr);
+    EXPECT_EQ(find(ids, "InstanceID", "200000051e7e8f90_bios"), nullptr);
+}
+
+// A stopped adapter is reported disabled.
+TEST(PortController, AStoppedAdapterIsDisabled) {
+    Module_Session& s = Module_Session::open();
+    std::ifstream is(TVRN_TESTS_DIR "/../simulator/fixtures/default.json");
+    std::string fixture((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    const std::string first = "\"hbaData\": {";
+    fixture.insert(fixture.find(first) + first.size(), "\"hbaStatus\": false,");
+    ASSERT_EQ(tvrn_sim_load_fixture_text(fixture.c_str()), 0) << tvrn_sim_last_error();
+    const std::vector<Instance> controllers = all(s, "TAVRIN_PortController");
+    const Instance* stopped = find(controllers, "DeviceID", "200000051e0a0b0c");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(number(*stopped, "EnabledState"), 3);
+    const std::vector<Value>& descriptions = stopped->get("StatusDescriptions")->elements();
+    ASSERT_EQ(descriptions.size(), 1u);
+    EXPECT_EQ(descriptions[0].asString(), "The adapter is disabled");
 }
 
 MethodResult setAlarmState(Module_Session& s, const std::string& deviceId, unsigned state) {
