@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "gateway/ProviderInit.h"
 #include "gateway/ProviderUtil.h"
 #include "simulator/SimControl.h"
+#include "tests/Table_Rows.h"
 #include "tests/gateway/BoundSimulator.h"
 
 using namespace CPTA;
@@ -115,35 +115,21 @@ protected:
     IndicationDelivery delivery;
 };
 
-std::vector<std::string> cells(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (std::size_t at; (at = line.find(" | ", from)) != std::string::npos; from = at + 3)
-        out.push_back(line.substr(from, at - from));
-    out.push_back(line.substr(from));
-    return out;
-}
-
 // Every known event's texts, as events.txt lists them; nothing more is known.
 TEST(EventTables, CauseActionAndMessageIdOfEveryEvent) {
-    std::ifstream table(TVRN_TESTS_DIR "/alerts/events.txt");
-    size_t rows = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::vector<std::string> row = cells(line);
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/alerts/events.txt");
+    for (const std::vector<std::string>& row : rows) {
         const int code = std::stoi(row[0], nullptr, 16);
-        SCOPED_TRACE(line);
+        SCOPED_TRACE(row[0]);
         EXPECT_STREQ(IndicationHelper::getEventCauseById(code).c_str(), row[1].c_str());
         EXPECT_STREQ(IndicationHelper::getEventActionById(code).c_str(), row[2].c_str());
         EXPECT_STREQ(IndicationHelper::getMessageIDById(code).c_str(),
                      (row.size() > 3 ? row[3] : "TVRN" + std::to_string(code)).c_str());
-        rows++;
     }
     size_t known = 0;
     allEventDetails(known);
-    EXPECT_EQ(rows, 52u);
-    EXPECT_EQ(known, rows);
+    EXPECT_EQ(rows.size(), 52u);
+    EXPECT_EQ(known, rows.size());
     EXPECT_EQ(IndicationHelper::getMessageIDById(0x20010), "Unknown");
 }
 

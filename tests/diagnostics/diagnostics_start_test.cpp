@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
 
 #include "diagnostics/DiagnosticHelper.h"
@@ -12,6 +11,7 @@
 #include "inventory/InventoryCommon.h"
 #include "schema/generated/TAVRIN_ConcreteJob.h"
 #include "schema/generated/TAVRIN_DiagnosticCompletionRecord.h"
+#include "tests/Table_Rows.h"
 #include "tests/gateway/BoundSimulator.h"
 
 using namespace CPTA;
@@ -70,32 +70,14 @@ int refuse(Thread&, Thread_Proc, void*) {
     return EAGAIN;
 }
 
-// The record texts by number, and the names of the tests.
+// The record texts by number (the test names are in the diagnostic tests'
+// instances, tests/e2e/published_values.txt).
 TEST(Texts, RecordsAndTestNames) {
-    std::ifstream table(TVRN_TESTS_DIR "/diagnostics/record_texts.txt");
-    int rows = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const std::size_t bar = line.find(" | ");
-        const int number = std::stoi(line.substr(0, bar));
-        EXPECT_STREQ(getRecordData(diag_record_msg_t(number)).c_str(),
-                     line.substr(bar + 3).c_str());
-        rows++;
-    }
-    EXPECT_EQ(rows, 36);
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/diagnostics/record_texts.txt");
+    for (const std::vector<std::string>& row : rows)
+        EXPECT_STREQ(getRecordData(diag_record_msg_t(std::stoi(row[0]))).c_str(), row[1].c_str());
+    EXPECT_EQ(rows.size(), 36u);
     EXPECT_EQ(getRecordData(diag_record_msg_t(36)), "INVALID RECORD ID");
-    const char* const names[] = {"--",
-                                 "MemoryTest",
-                                 "InternalLoopbackTest",
-                                 "ExternalLoopbackTest",
-                                 "SerdesLoopbackTest",
-                                 "PCILoopbackTest",
-                                 "ExternalEthLoopbackTest",
-                                 "SerdesEthLoopbackTest"};
-    for (int id = 0; id < 8; id++)
-        EXPECT_STREQ(getDiagTestName(diag_test_id_t(id)).c_str(),
-                     (std::string("Tavrin:") + names[id]).c_str());
     EXPECT_EQ(getDiagTestName(diag_test_id_t(8)), "INVALID DIAGNOSTIC ID");
 }
 

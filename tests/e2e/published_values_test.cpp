@@ -4,11 +4,11 @@
 // module's own answers.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/Table_Rows.h"
 #include "tests/e2e/Module_Session.h"
 
 namespace {
@@ -58,20 +58,20 @@ std::string replaced(std::string text, const std::string& what, const std::strin
 TEST(PublishedValues, AsTheTablesGiveThem) {
     tvrne2e::Module_Session& session = tvrne2e::Module_Session::open("default");
     ASSERT_TRUE(session.loaded());
-    std::ifstream table(TVRN_TESTS_DIR "/e2e/published_values.txt");
-    ASSERT_TRUE(table.good());
-    std::string line, command, answer;
+    std::vector<std::string> lines;
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/e2e/published_values.txt", &lines);
+    std::string command, answer;
     std::vector<std::vector<std::string>> heading;
     std::vector<Properties> instances;
     size_t row = 0;
     int commands = 0;
     auto ended = [&] {
-        if (!heading.empty())
+        if (!heading.empty()) {
             EXPECT_EQ(row, instances.size()) << command << "\n" << answer;
+        }
     };
-    while (std::getline(table, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
+    for (size_t n = 0; n < rows.size(); n++) {
+        const std::string& line = lines[n];
         if (line.rfind("$ ", 0) == 0) {
             ended();
             command = line.substr(2);
@@ -83,10 +83,10 @@ TEST(PublishedValues, AsTheTablesGiveThem) {
             row = 0;
             commands++;
         } else if (heading.empty()) {
-            for (const std::string& cell : split(line, " | "))
+            for (const std::string& cell : rows[n])
                 heading.push_back(split(cell, " "));
         } else {
-            const std::vector<std::string> cells = split(line, " | ");
+            const std::vector<std::string>& cells = rows[n];
             ASSERT_EQ(cells.size(), heading.size()) << line;
             for (size_t c = 0; c < cells.size() && row < instances.size(); c++)
                 for (const std::string& property : heading[c])

@@ -6,11 +6,12 @@
 #define TVRN_TESTS_RPC_METHOD_CASES_H
 
 #include <deque>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/Table_Rows.h"
 
 namespace tvrnrpc {
 
@@ -44,22 +45,12 @@ inline std::ostream& operator<<(std::ostream& os, const Method_Case& c) {
     return os << c.method;
 }
 
-// The rows of methods.txt, beside this file; they live as long as the program.
+// The rows of methods.txt; they live as long as the program.
 inline std::vector<Method_Case> methodCases() {
-    std::vector<Method_Case> cases;
-    std::ifstream table(TVRN_TESTS_DIR "/rpc/methods.txt");
     static std::deque<std::string> texts;
     auto keep = [](const std::string& text) { return texts.emplace_back(text).c_str(); };
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.back() == '|')  // an empty last cell
-            line += ' ';
-        std::vector<std::string> cells;
-        size_t from = 0;
-        for (size_t at; (at = line.find(" | ", from)) != std::string::npos; from = at + 3)
-            cells.push_back(line.substr(from, at - from));
-        cells.push_back(line.substr(from));
+    std::vector<Method_Case> cases;
+    for (std::vector<std::string> cells : tvrntest::tableRows(TVRN_TESTS_DIR "/rpc/methods.txt")) {
         cells.resize(4);
         cases.push_back({keep(cells[0]), keep(cells[1]), keep(cells[2]),
                          cells[3].empty() ? nullptr : keep(cells[3])});

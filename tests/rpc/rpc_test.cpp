@@ -5,7 +5,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "gateway/CIMProviderTfaj.h"
 #include "rpc/JsonRpcManager.h"
 #include "simulator/SimControl.h"
+#include "tests/Table_Rows.h"
 #include "tests/rpc/Method_Cases.h"
 
 namespace {
@@ -75,24 +75,6 @@ protected:
 // The dispatcher
 // ---------------------------------------------------------------------------
 
-// The cells of each row of a " | " table of this directory.
-std::vector<std::vector<std::string>> tableRows(const char* name) {
-    std::ifstream table(std::string(TVRN_TESTS_DIR "/rpc/") + name);
-    std::vector<std::vector<std::string>> rows;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.back() == '|')  // an empty last cell
-            line += ' ';
-        rows.emplace_back();
-        size_t from = 0;
-        for (size_t at; (at = line.find(" | ", from)) != std::string::npos; from = at + 3)
-            rows.back().push_back(line.substr(from, at - from));
-        rows.back().push_back(line.substr(from));
-    }
-    return rows;
-}
-
 TEST_F(Rpc, DispatcherAnswersEveryRequestShape) {
     const std::map<std::string, tvrn_sim_fault_kind> kinds = {
         {"error-object", TVRN_SIM_FAULT_ERROR_OBJECT},
@@ -100,7 +82,7 @@ TEST_F(Rpc, DispatcherAnswersEveryRequestShape) {
         {"std-exception", TVRN_SIM_FAULT_STD_EXCEPTION},
         {"non-standard", TVRN_SIM_FAULT_NON_STANDARD},
         {"null-answer", TVRN_SIM_FAULT_NULL_ANSWER}};
-    const auto rows = tableRows("requests.txt");
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/rpc/requests.txt");
     EXPECT_EQ(rows.size(), 20u);
     for (std::vector<std::string> c : rows) {
         c.resize(5);
