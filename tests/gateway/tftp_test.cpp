@@ -59,8 +59,8 @@ TEST(TftpServerText, Forms) {
         EXPECT_FALSE(parseTftpServer(bad, host, port)) << bad;
 }
 
-// Ordinary transfers are tftpd_test.cpp's; here what only a server of our own
-// can provoke.
+// Ordinary transfers from a real server are tests/update/update_test.cpp's;
+// here what only a server of our own can provoke.
 TEST_F(TftpClient, BlockNumbersWrapBeyond65535Blocks) {
     const std::string data = content(65536 * 512 + 700);
     server.addFile("big.bin", data);
@@ -139,7 +139,7 @@ protected:
     TftpTestServer server;
 };
 
-// Downloads that succeed are tftpd_test.cpp's.
+// Downloads that succeed are tests/update/update_test.cpp's.
 TEST_F(TftpGetFile, FailureRemovesTheOldCopyAndIsLogged) {
     EXPECT_STREQ(ProviderUtil::tftpLocalPath("images/fw.bin").c_str(),
                  (downloads / "fw.bin").c_str());
