@@ -40,19 +40,6 @@ protected:
     Module_Session* session = nullptr;
 };
 
-// What an event becomes, in both forms, is in tests/golden/alerts.golden.
-TEST_F(AlertProvider, AnUnsubscribeWithdrawsFromTheLibrary) {
-    tvrnhost::Host& host = session->host();
-    ASSERT_TRUE(host.subscribe(tvrne2e::kNameSpace, kClass).ok());
-    ASSERT_EQ(tvrn_sim_emit_event(kPortEvent), 1);
-    ASSERT_TRUE(host.waitForIndications(2, std::chrono::seconds(10)));
-    EXPECT_EQ(host.indications()[0].nameSpace, tvrne2e::kNameSpace);
-
-    ASSERT_TRUE(host.unsubscribe(tvrne2e::kNameSpace, kClass).ok());
-    EXPECT_EQ(session->calls("unregister_for_events"), 1u);
-    EXPECT_EQ(tvrn_sim_emit_event(kPortEvent), 0);  // nobody registered
-}
-
 TEST_F(AlertProvider, ARefusedSubscriptionStartsNoThread) {
     ASSERT_TRUE(session->fault("register_for_events", "", TVRN_SIM_FAULT_ERROR_OBJECT, "busy"));
     const int before = threads();

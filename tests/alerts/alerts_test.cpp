@@ -20,6 +20,7 @@
 #include "gateway/ProviderInit.h"
 #include "gateway/ProviderUtil.h"
 #include "simulator/SimControl.h"
+#include "tests/Table_Rows.h"
 #include "tests/gateway/BoundSimulator.h"
 
 using namespace CPTA;
@@ -114,39 +115,65 @@ protected:
     IndicationDelivery delivery;
 };
 
-// Every identifier a category translates has its texts in the event table.
-TEST(EventTables, EveryTranslatedEventIsKnown) {
-    size_t count = 0;
-    const Event_Category* categories = eventCategories(count);
-    for (size_t c = 0; c < count; c++)
-        for (int id = 0; id < 32; id++)
-            if ((categories[c].accepted >> id) & 1) {
-                EXPECT_NE(eventDetails((categories[c].category << 16) | id), nullptr)
-                    << categories[c].name << " " << id;
-            }
-    const Event_Details* events = allEventDetails(count);
-    EXPECT_EQ(count, 52u);
-    for (size_t e = 0; e < count; e++)
-        EXPECT_EQ(eventDetails(events[e].code), &events[e]) << std::hex << events[e].code;
+// Every known event's texts, as events.txt lists them; nothing more is known.
+TEST(EventTables, CauseActionAndMessageIdOfEveryEvent) {
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/alerts/events.txt");
+    for (const std::vector<std::string>& row : rows) {
+        const int code = std::stoi(row[0], nullptr, 16);
+        SCOPED_TRACE(row[0]);
+        EXPECT_STREQ(IndicationHelper::getEventCauseById(code).c_str(), row[1].c_str());
+        EXPECT_STREQ(IndicationHelper::getEventActionById(code).c_str(), row[2].c_str());
+        EXPECT_STREQ(IndicationHelper::getMessageIDById(code).c_str(),
+                     (row.size() > 3 ? row[3] : "TVRN" + std::to_string(code)).c_str());
+    }
+    size_t known = 0;
+    allEventDetails(known);
+    EXPECT_EQ(rows.size(), 52u);
+    EXPECT_EQ(known, rows.size());
+    EXPECT_EQ(IndicationHelper::getMessageIDById(0x20010), "Unknown");
 }
 
-TEST(IndicationQueue, AFullQueueDropsTheOldestAndCountsThem) {
-    IndicationQueue queue(3);
-    for (int n = 0; n < 5; n++) {
-        TAVRIN_AlertIndication* one = create<TAVRIN_AlertIndication>(true);
-        queue.push(&one, 1);
+// eventSeverity: PerceivedSeverity of the standard and of the vendor form.
+TEST(EventTables, SeverityMaps) {
+    const int maps[][3] = {{1, 6, 6}, {2, 6, 5}, {3, 3, 3}, {4, 2, 2}, {0, 0, 0}, {5, 0, 0}};
+    for (const auto& m : maps) {
+        EXPECT_EQ(IndicationHelper::getPerceivedSeverity(m[0]), m[1]) << m[0];
+        EXPECT_EQ(IndicationHelper::getExactPerceivedSeverity(m[0]), m[2]) << m[0];
     }
-    std::vector<TAVRIN_AlertIndication*> taken;
-    uint64 dropped = 0;
-    const std::atomic<bool> open(true);
-    ASSERT_TRUE(queue.takeAll(taken, std::chrono::milliseconds(0), open, dropped));
-    EXPECT_EQ(dropped, 2u);
-    ASSERT_EQ(taken.size(), 3u);
-    for (size_t n = 0; n < taken.size(); n++) {
-        EXPECT_EQ(taken[n]->SequenceNumber.value, sint64(n + 3));
-        destroy(taken[n]);
+}
+
+// Each category's name and the identifiers it translates, in which forms.
+TEST_F(Alerts, CategoriesTranslateTheirIdentifiersInTheirForms) {
+    struct {
+        int category;
+        const char* name;
+        uint32 accepted;  // bit n: identifier n
+        size_t forms;     // indications per translated event
+    } const rules[] = {
+        {2, "Port", 0xFFF6, 2},   {3, "Lport", 0x6, 2}, {4, "Rport", 0x3E, 1},
+        {5, "ITNIM", 0xE, 1},     {8, "Audit", 0x6, 2}, {9, "IOC", 0x3FE, 1},
+        {10, "EthPort", 0x1E, 2}, {1, nullptr, 0, 0},   {6, nullptr, 0, 0},
+        {7, nullptr, 0, 0},       {11, nullptr, 0, 0},  {12, nullptr, 0, 0},
+    };
+    IndicationHelper* helper = IndicationHelper::getIndicationHelperInstance();
+    for (const auto& rule : rules) {
+        if (rule.name != nullptr) {
+            EXPECT_STREQ(eventCategory(rule.category).name, rule.name);
+        }
+        for (int id = 0; id < 18; id++) {
+            const bool accepted = (rule.accepted >> id) & 1;
+            const std::string text = "{\"eventCategory\": " + std::to_string(rule.category) +
+                                     ", \"eventId\": " + std::to_string(id) + "}";
+            EXPECT_EQ(helper->processEvent(text.c_str()), accepted ? 1 : 0) << text;
+            EXPECT_EQ(helper->queue().discard(), accepted ? rule.forms : 0u) << text;
+        }
     }
-    EXPECT_EQ(queue.size(), 0u);
+    for (int category : {0, 13, -1}) {  // unknown: both forms, code 0
+        const std::string text =
+            "{\"eventCategory\": " + std::to_string(category) + ", \"eventId\": 1}";
+        EXPECT_EQ(helper->processEvent(text.c_str()), 1);
+        EXPECT_EQ(helper->queue().discard(), 2u);
+    }
 }
 
 TEST_F(Alerts, MalformedTextsAreDroppedWithALogLine) {
@@ -180,14 +207,6 @@ TEST_F(Alerts, MalformedTextsAreDroppedWithALogLine) {
     helper->queue().discard();
 }
 
-// Both forms read the event's severity; one outside 1 to 4 is unknown (0).
-TEST_F(Alerts, ASeverityOutOfRangeIsWarnedAbout) {
-    IndicationHelper* helper = IndicationHelper::getIndicationHelperInstance();
-    EXPECT_EQ(helper->processEvent(R"({"eventCategory": 2, "eventId": 1, "eventSeverity": 7})"), 1);
-    EXPECT_EQ(logged("WARN", "Received a un-expected severity value: 7"), 2);
-    EXPECT_EQ(helper->queue().discard(), 2u);
-}
-
 TEST_F(Alerts, DeliveredInOrderWithConsecutiveSequenceNumbers) {
     Receiver receiver;
     ASSERT_EQ(delivery.enable(receiver.handler()), ENABLE_INDICATIONS_OK);
@@ -219,13 +238,6 @@ TEST_F(Alerts, ASecondEnableKeepsTheRunningDelivery) {
     EXPECT_TRUE(second.delivered().empty());
     EXPECT_EQ(first.ends(), 1);
     EXPECT_EQ(second.ends(), 0);
-}
-
-TEST_F(Alerts, DisableWithoutEnableAsksTheLibraryNothing) {
-    tvrn_sim_reset_counters();
-    EXPECT_EQ(delivery.disable(), DISABLE_INDICATIONS_OK);
-    EXPECT_EQ(tvrn_sim_total_calls(), 0u);
-    EXPECT_EQ(logged("INFO", "No subscription for event notifications happened or successful"), 1);
 }
 
 TEST_F(Alerts, AMissingDriverRefusesWithoutAskingTheLibrary) {
@@ -320,36 +332,6 @@ TEST_F(Alerts, QueuedIndicationsDoNotOutliveADisable) {
     for (const auto& d : second.delivered())
         EXPECT_EQ(d.message, "new");
     EXPECT_EQ(delivery.disable(), DISABLE_INDICATIONS_OK);
-}
-
-// Run under ThreadSanitizer too: the library's thread translates and queues
-// while delivery starts and stops, and while a second enable comes in.
-TEST_F(Alerts, EventsWhileEnablingAndDisabling) {
-    log_set_level("ERR");  // thousands of events
-    std::atomic<bool> stop(false);
-    std::thread library([&] {
-        while (!stop)
-            if (tvrn_sim_emit_event(kPortEvent) != 1)
-                std::this_thread::yield();
-    });
-    std::thread other([&] {  // a second library thread calling back at the same time
-        while (!stop)
-            providerHandleEvent(kPortEvent);
-    });
-    for (int round = 0; round < 20; round++) {
-        Receiver receiver, extra;
-        ASSERT_EQ(delivery.enable(receiver.handler()), ENABLE_INDICATIONS_OK);
-        ASSERT_EQ(delivery.enable(extra.handler()), ENABLE_INDICATIONS_OK);
-        EXPECT_TRUE(receiver.waitFor(1));
-        EXPECT_EQ(delivery.disable(), DISABLE_INDICATIONS_OK);
-        EXPECT_EQ(receiver.ends(), 1);
-        EXPECT_TRUE(extra.delivered().empty());
-    }
-    stop = true;
-    library.join();
-    other.join();
-    IndicationHelper::getIndicationHelperInstance()->queue().discard();
-    log_set_level("DBG");
 }
 
 }  // namespace

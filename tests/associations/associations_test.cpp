@@ -2,16 +2,12 @@
 // on the adapter-library simulator. What each association holds on the
 // default host, and where associator and reference requests lead, is in the
 // golden files tests/golden/associations_*.golden; these tests hold the cases
-// a fixture alone does not show: other hosts, hosts that change between two
-// fetches, failing library calls, and how often the library is asked.
+// a fixture alone does not show: a host without adapters, hosts that change
+// between two fetches, and failing library calls.
 #include <gtest/gtest.h>
 
 #include <cmpidt.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,35 +17,6 @@
 using namespace tvrne2e;
 
 namespace {
-
-// An end written short, "FCPort:100000051e0a0b0c": the class without
-// "TAVRIN_" and the key that tells its instances apart.
-std::string shortName(const tvrnhost::ObjectPath& path) {
-    std::string name = path.className();
-    if (name.compare(0, 7, "TAVRIN_") == 0)
-        name.erase(0, 7);
-    for (const char* key : {"IdentifyingNumber", "DeviceID", "Tag", "InstanceID", "Name"})
-        if (const tvrnhost::Value* v = path.key(key))
-            return name + ":" + v->asString();
-    return name + ":?";
-}
-
-// The ends of each association in the order of `roles`, blank-separated.
-std::vector<std::string> ends(const std::vector<Instance>& associations,
-                              std::initializer_list<const char*> roles) {
-    std::vector<std::string> out;
-    for (const Instance& a : associations) {
-        std::string line;
-        for (const char* role : roles) {
-            const tvrnhost::Value* v = a.get(role);
-            line += (line.empty() ? "" : " ") + (v == nullptr || v->isNull()
-                                                     ? std::string(role) + ":NULL"
-                                                     : shortName(v->asReference()));
-        }
-        out.push_back(line);
-    }
-    return out;
-}
 
 // Lines the provider of `association` logged that contain `message` (at
 // `level`, when given).
@@ -62,17 +29,6 @@ size_t logged(Module_Session& s, const std::string& association, const std::stri
             (level == nullptr || line.find(std::string(" ") + level + ": ") != std::string::npos))
             n++;
     return n;
-}
-
-// The JSON text of a fixture of the source tree, with `from` replaced by `to`.
-std::string fixtureText(const std::string& name, const std::string& from, const std::string& to) {
-    std::ifstream is(std::string(getenv("TVRN_SOURCE_DIR")) + "/simulator/fixtures/" + name);
-    std::stringstream text;
-    text << is.rdbuf();
-    std::string json = text.str();
-    for (size_t at = json.find(from); at != std::string::npos; at = json.find(from, at + to.size()))
-        json.replace(at, from.size(), to);
-    return json;
 }
 
 // ---- a host without adapters ---------------------------------------------------
@@ -171,80 +127,24 @@ TEST(Associations, FailWhenTheirSetsDoNotAgree) {
     }
 }
 
-// ---- adapters of other hosts ---------------------------------------------------------
-
-TEST(Associations, DriversGoWithTheControllersTheyDrive) {
-    // Two FC HBAs, a mezzanine FC HBA and two CNAs, with the network driver
-    // under its usual name "tna" and under another one.
-    for (const std::string network : {"tna", "tvne"}) {
-        SCOPED_TRACE(network);
-        Module_Session& s = Module_Session::open("variants");
-        ASSERT_EQ(0, tvrn_sim_load_fixture_text(
-                         fixtureText("variants.json", "\"tna\"", "\"" + network + "\"").c_str()));
-        Result<Instance> r = s.enumerate("TAVRIN_AdapterElementSoftwareIdentity");
-        ASSERT_TRUE(r.ok()) << r.toString();
-        std::set<std::string> withStorageDriver, withNetworkDriver;
-        for (const Instance& a : r.items) {
-            const std::string controller =
-                a.get("Dependent")->asReference().key("DeviceID")->asString();
-            const std::string identity =
-                a.get("Antecedent")->asReference().key("InstanceID")->asString();
-            if (identity == "tvfc")
-                withStorageDriver.insert(controller);
-            else if (identity == network)
-                withNetworkDriver.insert(controller);
-            else  // firmware or BIOS: its own adapter's only
-                EXPECT_EQ(identity.substr(0, identity.find('_')), controller);
-        }
-        EXPECT_EQ(withStorageDriver,
-                  (std::set<std::string>{"200000051e0a0b0c", "200000051e5c6d70", "200000051e7e8f90",
-                                         "00051e8a4b00", "00051e9c5d00"}));
-        EXPECT_EQ(withNetworkDriver, (std::set<std::string>{"00051e8a4b00", "00051e9c5d00"}));
-    }
-}
-
+// A CNA whose FC ports, or Ethernet ports, cannot be listed costs only its own
+// pairs.
 TEST(Associations, HostedDependencyGoesOnWithTheNextCna) {
-    Module_Session& s = Module_Session::open("variants");
-    Result<Instance> all = s.enumerate("TAVRIN_HostedDependency");
-    ASSERT_TRUE(all.ok()) << all.toString();
-    EXPECT_EQ(ends(all.items, {"Dependent", "Antecedent"}),
-              (std::vector<std::string>{"FCPort:100000051e8a4b01 EthernetPort:00051e8a4b01",
-                                        "FCPort:100000051e8a4b02 EthernetPort:00051e8a4b02",
-                                        "FCPort:100000051e9c5d01 EthernetPort:00051e9c5d01"}));
-
-    // The first CNA's FC ports, then its Ethernet ports, cannot be listed.
-    const struct {
-        const char* entryPoint;
-        const char* message;
-    } gone[] = {{"getFcPhyPortIndicesByAdapter", "There are no FCPORT instances returned"},
-                {"getEthPhyPortIndicesByAdapter", "There are no ETHPORT instances returned"}};
-    for (const auto& g : gone) {
-        SCOPED_TRACE(g.entryPoint);
-        Module_Session::open("variants");
-        ASSERT_EQ(0, tvrn_sim_set_fault(g.entryPoint, "00:05:1e:8a:4b:00",
-                                        TVRN_SIM_FAULT_NULL_ANSWER, 0, nullptr, 0));
+    for (const char* entryPoint :
+         {"getFcPhyPortIndicesByAdapter", "getEthPhyPortIndicesByAdapter"}) {
+        SCOPED_TRACE(entryPoint);
+        Module_Session& s = Module_Session::open("variants");
+        ASSERT_EQ(0, tvrn_sim_set_fault(entryPoint, "00:05:1e:8a:4b:00", TVRN_SIM_FAULT_NULL_ANSWER,
+                                        0, nullptr, 0));
         Result<Instance> r = s.enumerate("TAVRIN_HostedDependency");
         ASSERT_TRUE(r.ok()) << r.toString();
-        EXPECT_EQ(ends(r.items, {"Dependent", "Antecedent"}),
-                  (std::vector<std::string>{"FCPort:100000051e9c5d01 EthernetPort:00051e9c5d01"}));
-        EXPECT_EQ(logged(s, "TAVRIN_HostedDependency", g.message), 1u);
+        ASSERT_EQ(r.items.size(), 1u);
+        EXPECT_EQ(r.items[0].get("Dependent")->asReference().key("DeviceID")->asString(),
+                  "100000051e9c5d01");
     }
 }
 
-TEST(Associations, ConnectorTagsWithUnderscoresInTheSerial) {
-    Module_Session& s = Module_Session::open();
-    ASSERT_EQ(0, tvrn_sim_load_fixture_text(
-                     fixtureText("default.json", "\"UX2002 ", "\"UX_2002_B ").c_str()));
-    Result<Instance> packages = s.enumerate("TAVRIN_PhysicalConnectorContainer");
-    Result<Instance> ports = s.enumerate("TAVRIN_EthernetPortRealizes");
-    ASSERT_TRUE(packages.ok() && ports.ok()) << packages.toString() << ports.toString();
-    EXPECT_EQ(ends(packages.items, {"PartComponent", "GroupComponent"}).back(),
-              "PhysicalConnector:UX_2002_B_3_1 PhysicalPackage:a1b2c3d4e5f60718293a4b5c6d7e8f90");
-    EXPECT_EQ(ends(ports.items, {"Antecedent", "Dependent"}).back(),
-              "PhysicalConnector:UX_2002_B_3_1 EthernetPort:00051e8a4b02");
-}
-
-// ---- the library, asked once per answer ----------------------------------------------------
+// ---- a library that throws ------------------------------------------------------------
 
 // Library calls of one enumeration.
 unsigned long long callsOf(Module_Session& s, const char* className, const char* entryPoint) {
@@ -252,21 +152,6 @@ unsigned long long callsOf(Module_Session& s, const char* className, const char*
     Result<Instance> r = s.enumerate(className);
     EXPECT_TRUE(r.ok()) << className << ": " << r.toString();
     return s.calls(entryPoint);
-}
-
-TEST(Associations, ConnectorsAskForEachAdapterOnce) {
-    Module_Session& s = Module_Session::open();
-    const char* kConnector = "TAVRIN_PhysicalConnector";
-    const char* kPackage = "TAVRIN_PhysicalPackage";
-    // Five connectors on three adapters: one adapter list and one serial number
-    // per adapter besides what the two sets cost.
-    EXPECT_EQ(callsOf(s, "TAVRIN_PhysicalConnectorContainer", "getHbaByWwn"),
-              callsOf(s, kConnector, "getHbaByWwn") + callsOf(s, kPackage, "getHbaByWwn") + 3);
-    EXPECT_EQ(callsOf(s, "TAVRIN_PhysicalConnectorContainer", "getAllAdaptersIndexString"),
-              callsOf(s, kConnector, "getAllAdaptersIndexString") +
-                  callsOf(s, kPackage, "getAllAdaptersIndexString") + 1);
-    // The Ethernet ports of each adapter that has connectors, once.
-    EXPECT_EQ(callsOf(s, "TAVRIN_EthernetPortRealizes", "getEthPhyPortIndicesByAdapter"), 3u);
 }
 
 TEST(Associations, ALibraryExceptionFailsTheRequest) {

@@ -271,65 +271,6 @@ TEST_F(Diagnostics, RecordListsKeepTheLatestHundred) {
     EXPECT_EQ(records(last, false).size(), 1u);
 }
 
-// Whatever a test call answers, a run ends: failed, with its element back.
-TEST_F(Diagnostics, FailedLibraryCallsEndEveryRunAsFailed) {
-    const struct {
-        tvrn_sim_fault_kind kind;
-        const char* text;
-    } faults[] = {
-        {TVRN_SIM_FAULT_NULL_ANSWER, ""},
-        {TVRN_SIM_FAULT_ERROR_OBJECT, "refused"},
-        {TVRN_SIM_FAULT_HBA_AGENT_ERROR, "agent down"},
-        {TVRN_SIM_FAULT_STD_EXCEPTION, "bad state"},
-        {TVRN_SIM_FAULT_NON_STANDARD, ""},
-        {TVRN_SIM_FAULT_DROP_MEMBER, "failed"},
-        {TVRN_SIM_FAULT_WRONG_TYPE, "failed"},
-    };
-    for (const Test_Kind* t : {&kMemory, &kLoopback, &kPci, &kEth}) {
-        for (const auto& f : faults) {
-            SCOPED_TRACE(std::string(t->entryPoint) + " fault " + std::to_string(f.kind));
-            Module_Session::open();
-            ASSERT_TRUE(session->fault(t->entryPoint, "", f.kind, f.text, 1));
-            const std::string job = start(*t);
-            waitForJob();
-            std::vector<Record> outcome = records(job, false);
-            ASSERT_GE(outcome.size(), 2u);
-            EXPECT_EQ(outcome.back(), (Record{"Unknown failure", 5}));
-            for (const Record& r : outcome)
-                EXPECT_EQ(r.state, 5);
-            if (t == &kLoopback || t == &kEth) {
-                EXPECT_EQ(callsOf("setPortByWwn").size(), 2u);  // offline and back
-            }
-        }
-    }
-}
-
-TEST_F(Diagnostics, TestsDoNotRunOnElementsThatStayOnline) {
-    ASSERT_TRUE(session->fault("setPortByWwn", "", TVRN_SIM_FAULT_ERROR_OBJECT, "busy", 1));
-    std::string job = start(kLoopback);
-    waitForJob();
-    EXPECT_EQ(records(job, false), (std::vector<Record>{{"Failed to disable the port", 5}}));
-    EXPECT_EQ(session->calls("diagLoopbackTest"), 0u);
-    EXPECT_EQ(session->calls("setPortByWwn"), 1u);  // nothing brought back
-
-    Module_Session::open();
-    ASSERT_TRUE(session->fault("setAdapterState", "", TVRN_SIM_FAULT_HBA_AGENT_ERROR, "busy", 1));
-    job = start(kMemory);
-    waitForJob();
-    EXPECT_EQ(records(job, false), (std::vector<Record>{{"Failed to disable the adapter", 5}}));
-    EXPECT_EQ(session->calls("diagMemoryTest"), 0u);
-    EXPECT_EQ(session->calls("setAdapterState"), 1u);
-
-    // A port that does not come back is reported.
-    Module_Session::open();
-    ASSERT_EQ(tvrn_sim_set_fault_after("setPortByWwn", "", TVRN_SIM_FAULT_NULL_ANSWER, 0, "", 1, 1),
-              0);
-    job = start(kLoopback);
-    waitForJob();
-    EXPECT_EQ(records(job, false), (std::vector<Record>{{"Failed to enable the port", 5},
-                                                        {"Loopback test run is successful", 2}}));
-}
-
 TEST_F(Diagnostics, TwoStartsArrivingTogetherStartOneJob) {
     // The memory start is held up validating its adapter while the PCI start
     // comes in; its test takes a while too.

@@ -1,21 +1,42 @@
 // Start operations and workers directly on the helper, on the simulator:
 // what the embedded host cannot bring about.
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <string>
 
 #include "diagnostics/DiagnosticHelper.h"
 #include "framework/Time.h"
+#include "gateway/ProviderInit.h"
+#include "inventory/InventoryCommon.h"
 #include "schema/generated/TAVRIN_ConcreteJob.h"
 #include "schema/generated/TAVRIN_DiagnosticCompletionRecord.h"
-#include "tests/inventory/InventoryTestSupport.h"
+#include "tests/Table_Rows.h"
+#include "tests/gateway/BoundSimulator.h"
 
 using namespace CPTA;
-using namespace invtest;
 
 namespace {
 
-class Runs : public InventoryTest {
+Json::Value fixtureJson(const char* name) {
+    return gwtest::parseJson(
+        gwtest::readFile(std::string(TVRN_SIM_FIXTURES) + "/" + name + ".json"));
+}
+
+class Runs : public ::testing::Test {
 protected:
+    void SetUp() override {
+        sim = &gwtest::boundSimulator();  // back to the built-in host
+        static ProviderInit init;         // the provider start-up, once per program
+        ProviderInit::driverStatus = 0;
+    }
+    void loadJson(const Json::Value& fixture) {
+        Json::StreamWriterBuilder writer;
+        writer["indentation"] = "";
+        sim->loadFixtureText(Json::writeString(writer, fixture));
+    }
+
+    gwtest::SimLibrary* sim = nullptr;
     DiagnosticHelper& helper = *DiagnosticHelper::getDiagnosticHelperObject();
 
     // Starts a test with `start` and waits for its worker; the job id.
@@ -31,18 +52,33 @@ protected:
 
     // The latest completion record.
     std::string lastOutcome(long long* state = nullptr) {
-        Instances records(helper.getDiagnosticCompletionRecordInstances());
-        auto* last = records.at<TAVRIN_DiagnosticCompletionRecord>(records.size() - 1);
-        if (last == nullptr)
-            return "";
-        if (state != nullptr)
-            *state = last->CompletionState.value;
-        return last->RecordData.value.c_str();
+        Array<Instance*> records = helper.getDiagnosticCompletionRecordInstances();
+        std::string outcome;
+        if (records.size() > 0) {
+            auto* last =
+                static_cast<TAVRIN_DiagnosticCompletionRecord*>(records[records.size() - 1]);
+            if (state != nullptr)
+                *state = last->CompletionState.value;
+            outcome = last->RecordData.value.c_str();
+        }
+        destroyInstances(records);
+        return outcome;
     }
 };
 
 int refuse(Thread&, Thread_Proc, void*) {
     return EAGAIN;
+}
+
+// The record texts by number (the test names are in the diagnostic tests'
+// instances, tests/e2e/published_values.txt).
+TEST(Texts, RecordsAndTestNames) {
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/diagnostics/record_texts.txt");
+    for (const std::vector<std::string>& row : rows)
+        EXPECT_STREQ(getRecordData(diag_record_msg_t(std::stoi(row[0]))).c_str(), row[1].c_str());
+    EXPECT_EQ(rows.size(), 36u);
+    EXPECT_EQ(getRecordData(diag_record_msg_t(36)), "INVALID RECORD ID");
+    EXPECT_EQ(getDiagTestName(diag_test_id_t(8)), "INVALID DIAGNOSTIC ID");
 }
 
 TEST_F(Runs, AWorkerThatCannotStartEndsItsJobAsFailed) {

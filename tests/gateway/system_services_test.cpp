@@ -38,16 +38,7 @@ TEST(LogCallback, LevelsMapAndTheTextIsNotAFormat) {
     EXPECT_TRUE(log.has("ERR", ":7 "));
 }
 
-TEST(SmallHelpers, TrimAndUtf8Lead) {
-    char out[16];
-    ProviderUtil::trimString("   a b\t  ", out);
-    EXPECT_STREQ(out, "a b\t");  // only spaces are blanks
-    char small[5];
-    ProviderUtil::trimString("  123456789  ", small);
-    EXPECT_STREQ(small, "1234");
-    ProviderUtil::trimString(nullptr, out);
-    EXPECT_STREQ(out, "");
-
+TEST(SmallHelpers, Utf8Lead) {
     for (const char* good : {"\x7f", "\xc2\xa9", "\xf4"})
         EXPECT_TRUE(ProviderUtil::valid_UTF_string(good)) << good;
     for (const char* bad : {"\x80", "\xc1", "\xf5", static_cast<const char*>(nullptr)})

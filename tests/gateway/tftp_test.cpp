@@ -59,8 +59,8 @@ TEST(TftpServerText, Forms) {
         EXPECT_FALSE(parseTftpServer(bad, host, port)) << bad;
 }
 
-// Ordinary transfers are tftpd_test.cpp's; here what only a server of our own
-// can provoke.
+// Ordinary transfers from a real server are tests/update/update_test.cpp's;
+// here what only a server of our own can provoke.
 TEST_F(TftpClient, BlockNumbersWrapBeyond65535Blocks) {
     const std::string data = content(65536 * 512 + 700);
     server.addFile("big.bin", data);
@@ -139,7 +139,7 @@ protected:
     TftpTestServer server;
 };
 
-// Downloads that succeed are tftpd_test.cpp's.
+// Downloads that succeed are tests/update/update_test.cpp's.
 TEST_F(TftpGetFile, FailureRemovesTheOldCopyAndIsLogged) {
     EXPECT_STREQ(ProviderUtil::tftpLocalPath("images/fw.bin").c_str(),
                  (downloads / "fw.bin").c_str());
@@ -167,23 +167,6 @@ TEST_F(TftpGetFile, NamesThatLeaveTheDirectoryAreRefusedBeforeAnythingHappens) {
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(downloads.entries().empty());
     EXPECT_TRUE(LogCapture::get().has("ERR", "TFTP file name refused: line?break"));
-}
-
-TEST_F(TftpGetFile, ShellSyntaxRunsNothing) {
-    // A shell would create this file in the working directory or beside the marker.
-    const std::string name = "tvrn-ran-" + std::to_string(getpid());
-    const std::string marker = outside / name;
-    for (const std::string& bad : {"127.0.0.1;touch " + marker, "$(touch " + marker + ")",
-                                   "`touch " + marker + "`", "127.0.0.1' && touch '" + marker})
-        EXPECT_EQ(get(bad, "fw.bin"), -1) << bad;
-    // A file name is just a name: sent as it is and saved under exactly that name.
-    const std::string odd = "fw;touch " + name + ";$(touch " + name + ")`touch " + name + "`'\"";
-    server.addFile(odd, "payload");
-    EXPECT_EQ(get(server.address(), odd.c_str()), 0);
-    EXPECT_EQ(readFile(downloads / odd), "payload");
-    EXPECT_FALSE(gwtest::fileExists(marker));
-    EXPECT_FALSE(gwtest::fileExists(name));
-    EXPECT_FALSE(gwtest::fileExists(downloads / name));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmpidt.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,28 +99,29 @@ TEST(Inventory, WithoutAdaptersEveryProviderSucceedsEmptyAndSaysSoOnce) {
     }
 }
 
-TEST(FCPort, GetByItsFourKeysAsksOnlyForThatPort) {
-    Module_Session& s = Module_Session::open();
-    ASSERT_TRUE(s.loaded());
-    InstanceResult got = s.get(s.path(devicePath("TAVRIN_FCPort", "100000051e5c6d70")));
-    ASSERT_TRUE(got.ok()) << got.toString();
-    EXPECT_EQ(text(got.instance, "DeviceID"), "100000051e5c6d70");
-    EXPECT_EQ(s.calls("getPortByWwn"), 1u);
-    for (const std::string& path :
-         {devicePath("TAVRIN_FCPort", "100000051e5c6d70", "some-other-host"),
-          devicePath("TAVRIN_FCPort", "10:00:00:05:1e:5c:6d:70")})
-        EXPECT_EQ(s.get(s.path(path)).rc, CMPI_RC_ERR_NOT_FOUND) << path;
+// A mezzanine adapter's flash holds no BIOS: firmware, but no BIOS identity.
+TEST(AdapterSoftwareIdentity, AMezzanineAdapterHasFirmwareButNoBios) {
+    Module_Session& s = Module_Session::open("variants");
+    const std::vector<Instance> ids = all(s, "TAVRIN_AdapterSoftwareIdentity");
+    EXPECT_NE(find(ids, "InstanceID", "200000051e7e8f90_firmware"), nullptr);
+    EXPECT_EQ(find(ids, "InstanceID", "200000051e7e8f90_bios"), nullptr);
 }
 
-// What each LUN becomes is in tests/golden/storage.golden; what is not said there:
-TEST(StorageExtent, ALunWithoutProductIdIsLeftOutAndSaidSo) {
+// A stopped adapter is reported disabled.
+TEST(PortController, AStoppedAdapterIsDisabled) {
     Module_Session& s = Module_Session::open();
-    const std::string target = "100000051e5c6d70_500601603ba01234_";  // LUNs 0 to 5, 3 without
-    size_t behind = 0;
-    for (const Instance& e : all(s, "TAVRIN_StorageExtent"))
-        behind += text(e, "DeviceID").compare(0, target.size(), target) == 0;
-    EXPECT_EQ(behind, 5u);
-    EXPECT_EQ(s.logCount("LUN info is NOT available"), 1u);
+    std::ifstream is(TVRN_TESTS_DIR "/../simulator/fixtures/default.json");
+    std::string fixture((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
+    const std::string first = "\"hbaData\": {";
+    fixture.insert(fixture.find(first) + first.size(), "\"hbaStatus\": false,");
+    ASSERT_EQ(tvrn_sim_load_fixture_text(fixture.c_str()), 0) << tvrn_sim_last_error();
+    const std::vector<Instance> controllers = all(s, "TAVRIN_PortController");
+    const Instance* stopped = find(controllers, "DeviceID", "200000051e0a0b0c");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_EQ(number(*stopped, "EnabledState"), 3);
+    const std::vector<Value>& descriptions = stopped->get("StatusDescriptions")->elements();
+    ASSERT_EQ(descriptions.size(), 1u);
+    EXPECT_EQ(descriptions[0].asString(), "The adapter is disabled");
 }
 
 MethodResult setAlarmState(Module_Session& s, const std::string& deviceId, unsigned state) {

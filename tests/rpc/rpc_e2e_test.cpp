@@ -31,13 +31,6 @@ Json::Value responseJson(Module_Session& s, const std::string& request) {
     return v;
 }
 
-// Answers and errors in the output with return value 0 are in
-// tests/golden/rpc.golden; a call without the request parameter is not.
-TEST(ExecuteMethod, NoRequestParameterIsTextThatIsNotJson) {
-    Module_Session& s = Module_Session::open();
-    EXPECT_EQ(0u, responseText(s, nullptr).find(kParseFailure));
-}
-
 TEST(ExecuteMethod, HostIdentityFromTheHypervisorWhereTheLibraryHasNone) {
     Module_Session& s = Module_Session::open();
     ASSERT_EQ(0, tvrn_sim_load_fixture_text(

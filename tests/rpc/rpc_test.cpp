@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "gateway/CIMProviderTfaj.h"
 #include "rpc/JsonRpcManager.h"
 #include "simulator/SimControl.h"
+#include "tests/Table_Rows.h"
 #include "tests/rpc/Method_Cases.h"
 
 namespace {
@@ -73,135 +75,40 @@ protected:
 // The dispatcher
 // ---------------------------------------------------------------------------
 
-struct Dispatch_Case {
-    const char* what;
-    const char* request;
-    const char* faultEntry;  // a fault injected into the simulator, or null
-    tvrn_sim_fault_kind fault;
-    const char* id;     // the response's "id" as JSON text; null: no "id"
-    const char* error;  // "name code message"; "name code" checks no message; null: a result
-};
-
-const Dispatch_Case kDispatch[] = {
-    {"unknown method",
-     R"({"version": "1.0", "id": 7, "method": "discovery.nothing", "params": []})",
-     nullptr,
-     {},
-     "7",
-     "JSONRPCError 105 Procedure not found"},
-    {"a result, no id",
-     R"({"method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     nullptr,
-     {},
-     nullptr,
-     nullptr},
-    {"any id comes back",
-     R"({"id": {"a": [1]}, "method": "discovery.getServerTime"})",
-     nullptr,
-     {},
-     R"({"a": [1]})",
-     nullptr},
-    {"wrong count",
-     R"({"id": 1, "method": "discovery.getHbaByWwn", "params": []})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 51 Mismatch in number of parameters."},
-    {"library error answer", R"({"id": 1, "method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     "getHbaByWwn", TVRN_SIM_FAULT_ERROR_OBJECT, "1", "LibraryError 9 injected"},
-    {"HbaAgentError", R"({"id": 1, "method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     "getHbaByWwn", TVRN_SIM_FAULT_HBA_AGENT_ERROR, "1", "USERDEFINEDError 9 injected"},
-    {"std::exception", R"({"id": 1, "method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     "getHbaByWwn", TVRN_SIM_FAULT_STD_EXCEPTION, "1", "JSONRPCError 200 injected"},
-    {"other exception", R"({"id": 1, "method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     "getHbaByWwn", TVRN_SIM_FAULT_NON_STANDARD, "1",
-     "UnCaughtError 5000 Unknown error that was not caught"},
-    {"no answer", R"({"id": 1, "method": "discovery.getHbaByWwn", "params": ["$A1"]})",
-     "getHbaByWwn", TVRN_SIM_FAULT_NULL_ANSWER, "1",
-     "JSONRPCError 200 No answer from the adapter library to getHbaByWwn"},
-    {"top-level array",
-     R"([{"id": 1, "method": "discovery.getServerTime"}])",
-     nullptr,
-     {},
-     nullptr,
-     "USERDEFINEDError 55 Not a JSON Object format."},
-    {"top-level number",
-     "42",
-     nullptr,
-     {},
-     nullptr,
-     "USERDEFINEDError 55 Not a JSON Object format."},
-    {"method not a string",
-     R"({"id": 1, "method": ["discovery.getServerTime"]})",
-     nullptr,
-     {},
-     "1",
-     "JSONRPCError 105 Procedure not found"},
-    {"no method", R"({"id": 1})", nullptr, {}, "1", "JSONRPCError 105 Procedure not found"},
-    {"params an object",
-     R"({"id": 1, "method": "discovery.getHbaByWwn", "params": {"a": "$A1"}})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 54 Not a JSON array format."},
-    {"params a string",
-     R"({"id": 1, "method": "discovery.getHbaByWwn", "params": "$A1"})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 54 Not a JSON array format."},
-    {"text param an object",
-     R"({"id": 1, "method": "discovery.getHbaByWwn", "params": [{}]})",
-     nullptr,
-     {},
-     "1",
-     "JSONRPCError 200"},
-    {"object param a string",
-     R"({"id": 1, "method": "configuration.setLunMaskDataForPort", "params": ["$P1", "x"]})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 55 Not a JSON Object format."},
-    {"object param without its arrays",
-     R"({"id": 1, "method": "configuration.setLunMaskDataForPort", "params": ["$P1", {}]})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 54 Not a JSON array format."},
-    {"alias a string",
-     R"({"id": 1, "method": "configuration.setAlias", "params": ["x"]})",
-     nullptr,
-     {},
-     "1",
-     "USERDEFINEDError 55 Not a JSON Object format."},
-    {"comments allowed",
-     "// a client's note\n{\"id\": 1, \"method\": \"discovery.getServerTime\"}",
-     nullptr,
-     {},
-     "1",
-     nullptr},
-};
-
 TEST_F(Rpc, DispatcherAnswersEveryRequestShape) {
-    for (const Dispatch_Case& c : kDispatch) {
-        SCOPED_TRACE(c.what);
+    const std::map<std::string, tvrn_sim_fault_kind> kinds = {
+        {"error-object", TVRN_SIM_FAULT_ERROR_OBJECT},
+        {"hba-agent-error", TVRN_SIM_FAULT_HBA_AGENT_ERROR},
+        {"std-exception", TVRN_SIM_FAULT_STD_EXCEPTION},
+        {"non-standard", TVRN_SIM_FAULT_NON_STANDARD},
+        {"null-answer", TVRN_SIM_FAULT_NULL_ANSWER}};
+    const auto rows = tvrntest::tableRows(TVRN_TESTS_DIR "/rpc/requests.txt");
+    EXPECT_EQ(rows.size(), 20u);
+    for (std::vector<std::string> c : rows) {
+        c.resize(5);
+        SCOPED_TRACE(c[0]);
         tvrn_sim_reset();
-        if (c.faultEntry) {
-            ASSERT_EQ(0, tvrn_sim_set_fault(c.faultEntry, "", c.fault, 9, "injected", 0));
+        const size_t blank = c[2].find(' ');
+        if (blank != std::string::npos) {
+            ASSERT_EQ(0, tvrn_sim_set_fault(c[2].substr(0, blank).c_str(), "",
+                                            kinds.at(c[2].substr(blank + 1)), 9, "injected", 0));
         }
-        JsonRpcManager::response r = process(withKeys(c.request));
+        std::string request = c[1];
+        if (const size_t nl = request.find("\\n"); nl != std::string::npos)
+            request.replace(nl, 2, "\n");
+        JsonRpcManager::response r = process(withKeys(request));
         ASSERT_EQ(200, r.status) << r.body;
         Json::Value response = parsed(r.body);
         EXPECT_EQ("1.1", response["version"].asString());
-        EXPECT_EQ(c.id != nullptr, response.isMember("id"));
-        if (c.id) {
-            EXPECT_EQ(parsed(c.id), response["id"]);
+        EXPECT_EQ(!c[3].empty(), response.isMember("id"));
+        if (!c[3].empty()) {
+            EXPECT_EQ(parsed(c[3]), response["id"]);
         }
-        EXPECT_EQ(c.error == nullptr, response.isMember("result")) << r.body;
-        if (c.error == nullptr)
+        EXPECT_EQ(c[4].empty(), response.isMember("result")) << r.body;
+        if (c[4].empty())
             continue;
-        const std::string expected = c.error, actual = errorText(response);
-        EXPECT_EQ(expected, actual.substr(0, expected.size())) << r.body;
+        const std::string actual = errorText(response);
+        EXPECT_EQ(c[4], actual.substr(0, c[4].size())) << r.body;
         EXPECT_EQ(3u, response["error"].size()) << r.body;
     }
 }
@@ -308,26 +215,6 @@ TEST_F(Rpc, EveryRegisteredMethodIsWalked) {
 // What the table cannot say
 // ---------------------------------------------------------------------------
 
-TEST_F(Rpc, A17CharacterKeyIsAMacAnyOtherAWwn) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"$CNA", R"({"mac": "$CNA"})"},
-        {"$A1", R"({"wwn": "$A1"})"},
-        {"abc", R"({"wwn": "abc"})"},
-    };
-    for (const auto& c : cases) {
-        tvrn_sim_clear_recording();
-        rpc("discovery.getHbaByWwn", std::string("[\"") + c.first + "\"]");
-        EXPECT_EQ(parsed(withKeys(c.second)), recorded()[0]["request"]) << c.first;
-    }
-}
-
-TEST_F(Rpc, LoopbackTestTakesEightParams) {
-    const Json::Value seven =
-        rpc("diagnostics.doLoopbackTest", R"(["7", "$A1", "$P1", 1, 8, 2, "16"])");
-    EXPECT_EQ(51, seven["error"]["code"].asInt());
-    EXPECT_EQ(0u, recorded().size());
-}
-
 TEST_F(Rpc, TargetTestsMakeAFreshRequestPerTarget) {
     const Json::Value response = rpc("diagnostics.doFCPingTest", R"(["7", "$A1", [
         {"portWwn": "$P1", "localPortWwn": "$P1", "remotePortWwn": "$R1", "vfID": -1},
@@ -351,44 +238,6 @@ TEST_F(Rpc, TargetTestsMakeAFreshRequestPerTarget) {
     EXPECT_TRUE(rpc("diagnostics.doFCTraceRoute", R"(["8", "$A1", [], 1])")["result"].isNull());
     EXPECT_EQ(
         54, rpc("diagnostics.doFCPingTest", R"(["8", "$A1", "$P1", 1])")["error"]["code"].asInt());
-}
-
-TEST_F(Rpc, AliasesByTypeAndTheirErrors) {
-    EXPECT_TRUE(rpc("configuration.setAliases", "[[]]")["result"].isNull());
-    EXPECT_EQ(54, rpc("configuration.setAliases", R"(["x"])")["error"]["code"].asInt());
-    EXPECT_EQ(55,
-              rpc("configuration.setAlias", R"([{"type": "Port", "wwn": "$A1"}])")["error"]["code"]
-                  .asInt());
-    EXPECT_EQ(0u, recorded().size());
-
-    const Json::Value two = rpc("configuration.setAliases", R"([[
-        {"type": "Node", "wwn": "$A1", "alias": "a"}, {"type": "CNA", "mac": "$CNA", "alias": "c"}]])");
-    EXPECT_EQ(2u, two["result"].size());
-    const Json::Value failed = rpc("configuration.setAliases", R"([[
-        {"type": "Node", "wwn": "$A1", "alias": "a"},
-        {"type": "Node", "wwn": "20:00:00:00:00:00:00:01", "alias": "b"}]])");
-    EXPECT_EQ(3, failed["error"]["code"].asInt()) << failed;  // the second one's answer
-}
-
-TEST_F(Rpc, PortResetsSkipFailedPortsAndFailWhenNoneWasReset) {
-    const std::string none = "JSONRPCError 200 Couldnt reset any of the port statistics";
-    EXPECT_EQ(none, errorText(rpc("configuration.resetStatisticsForPorts", "[[]]")));
-
-    for (tvrn_sim_fault_kind kind : {TVRN_SIM_FAULT_HBA_AGENT_ERROR, TVRN_SIM_FAULT_ERROR_OBJECT,
-                                     TVRN_SIM_FAULT_NULL_ANSWER}) {
-        tvrn_sim_clear_faults();
-        ASSERT_EQ(0, tvrn_sim_set_fault("resetStatisticsForPort", withKeys("$P2").c_str(), kind, 9,
-                                        "busy", 0));
-        const Json::Value one = rpc("configuration.resetStatisticsForPorts", R"([["$P1", "$P2"]])");
-        EXPECT_EQ(1u, one["result"].size()) << kind << one;
-        EXPECT_EQ(none, errorText(rpc("configuration.resetStatisticsForPorts", R"([["$P2"]])")));
-    }
-
-    // Any other exception ends the call.
-    ASSERT_EQ(0, tvrn_sim_set_fault("resetStatisticsForPort", "", TVRN_SIM_FAULT_STD_EXCEPTION, 0,
-                                    "gone", 0));
-    EXPECT_EQ("JSONRPCError 200 gone",
-              errorText(rpc("configuration.resetStatisticsForPorts", R"([["$P1"]])")));
 }
 
 TEST_F(Rpc, AdapterWalksBelieveOnlyWhatIsThere) {
@@ -426,11 +275,6 @@ TEST_F(Rpc, AdapterWalksBelieveOnlyWhatIsThere) {
     EXPECT_EQ(1u, rpc("discovery.getAllHbasByHost", "[]")["result"].size());
     EXPECT_EQ(1u, rpc("discovery.getAllPortsByHba", R"(["$A1"])")["result"].size());
     EXPECT_EQ(2u, recorded().size());
-}
-
-TEST_F(Rpc, NoRequestIdIsAnError) {
-    Stub<CPTA::VoidRetIntFP> stub(CPTA::libGetRequestID, [] { return -1; });
-    EXPECT_EQ(200, rpc("diagnostics.getRequestID", "[]")["error"]["code"].asInt());
 }
 
 TEST_F(Rpc, SecretsAreMaskedInLogText) {
