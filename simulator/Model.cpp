@@ -274,7 +274,7 @@ void Model::load(const Json::Value& fixture) {
     if (fixture.isMember("generate")) {
         Json::Value generated = generateAdapters(fixture["generate"]);
         for (Json::ArrayIndex i = 0; i < generated.size(); ++i)
-            adapters.append(generated[i]);
+            adapters.append(std::move(generated[i]));
     }
     for (Json::ArrayIndex i = 0; i < adapters.size(); ++i)
         normalizeAdapter(adapters[i], at("adapters", i));
@@ -544,12 +544,12 @@ Json::Value generateAdapters(const Json::Value& g) {
                             lun["lunDescription"] = naa;
                             lun["lunDescIdType"] = 3;
                         }
-                        list.append(lun);
+                        list.append(std::move(lun));
                     }
                 }
-                rps.append(rp);
+                rps.append(std::move(rp));
             }
-            ad["fcPorts"].append(fp);
+            ad["fcPorts"].append(std::move(fp));
             if (cna) {
                 Json::Value ep(Json::objectValue);
                 ep["ethData"]["mac"] = hex({0, 0x05, 0x33, hi, lo, p + 1});
@@ -559,10 +559,10 @@ Json::Value generateAdapters(const Json::Value& g) {
                 ep["sfp"]["vendorName"] = "OPTICO          ";
                 ep["sfp"]["serialNo"] =
                     std::string("GE") + std::to_string(a + 1) + "P" + std::to_string(p);
-                ad["ethPorts"].append(ep);
+                ad["ethPorts"].append(std::move(ep));
             }
         }
-        out.append(ad);
+        out.append(std::move(ad));
     }
     return out;
 }
