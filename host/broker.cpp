@@ -163,7 +163,8 @@ CMPIEnumeration* bEnumInstanceNames(B b, C ctx, OP op, CMPIStatus* rc) {
                       if (!requestPath(h, op, ctx, rc, p))
                           return nullptr;
                       std::vector<ObjectPath> out;
-                      Status s = h.enumNames(h.requestFrom(ctx), p.nameSpace(), p.className(), out);
+                      Status s = h.enumNames(h.requestFrom(ctx), p.nameSpace(), p.className(),
+                                             [&](Value&& v) { out.push_back(v.asReference()); });
                       setStatus(h, rc, s);
                       return s.ok() ? enumeration(h, out) : nullptr;
                   });
@@ -177,7 +178,8 @@ CMPIEnumeration* bEnumInstances(B b, C ctx, OP op, const char** props, CMPIStatu
                           return nullptr;
                       std::vector<Instance> out;
                       Status s = h.enumInstances(h.requestFrom(ctx), p.nameSpace(), p.className(),
-                                                 propertyList(props), out);
+                                                 propertyList(props),
+                                                 [&](Value&& v) { out.push_back(v.asInstance()); });
                       setStatus(h, rc, s);
                       return s.ok() ? enumeration(h, out) : nullptr;
                   });
@@ -245,7 +247,7 @@ CMPIEnumeration* associationUpcall(B b, C ctx, OP op, AssocQuery q, CMPIStatus* 
                       if (!requestPath(h, op, ctx, rc, q.source))
                           return nullptr;
                       std::vector<Value> out;
-                      Status s = h.associations(h.requestFrom(ctx), q, out);
+                      Status s = h.associations(h.requestFrom(ctx), q, collect(out));
                       setStatus(h, rc, s);
                       return s.ok() ? enumeration(h, out) : nullptr;
                   });

@@ -142,16 +142,60 @@ ObjectPath pathArg(const Env& e, const std::string& text) {
     return p;
 }
 
-const auto printInstances = [](const auto& r) { return formatInstances(r.items); };
-const auto printPaths = [](const auto& r) { return formatPaths(r.items); };
+// Writes an answer of many items as formatInstances and formatPaths would,
+// item by item as the providers return them, so that nothing grows with the
+// answer. The first kHeld bytes are held back: a request that fails before
+// it has said that much prints only its failure, as when answers were
+// collected first; one that fails later leaves what was written.
+class Answer {
+public:
+    explicit Answer(Env& e) : e_(e) {}
+
+    void add(Value&& item) {
+        if (item.type() == Type::Instance) {
+            if (items_++)
+                held_ += '\n';
+            held_ += formatInstance(item.asInstance());
+        } else {
+            held_ += item.asReference().toString();
+            held_ += '\n';
+        }
+        if (held_.size() >= kHeld)
+            flush();
+    }
+
+    int finish(const Status& st) {
+        if (!st.ok())
+            return failed(e_.err, st);
+        flush();
+        return 0;
+    }
+
+    ItemSink sink() {
+        return [this](Value&& item) { add(std::move(item)); };
+    }
+
+private:
+    static constexpr size_t kHeld = 1 << 20;
+    void flush() {
+        e_.out << held_;
+        held_.clear();
+    }
+    Env& e_;
+    std::string held_;
+    size_t items_ = 0;
+};
 
 int cmdEnumerate(Env& e, const CommandArgs& a) {
-    return report(e, e.host.enumerateInstances(e.inv.nameSpace, a.positional[0], e.inv.props),
-                  printInstances);
+    Answer answer(e);
+    return answer.finish(
+        e.host.enumerateInstances(e.inv.nameSpace, a.positional[0], e.inv.props, answer.sink()));
 }
 
 int cmdEnumerateNames(Env& e, const CommandArgs& a) {
-    return report(e, e.host.enumerateInstanceNames(e.inv.nameSpace, a.positional[0]), printPaths);
+    Answer answer(e);
+    return answer.finish(
+        e.host.enumerateInstanceNames(e.inv.nameSpace, a.positional[0], answer.sink()));
 }
 
 int cmdGet(Env& e, const CommandArgs& a) {
@@ -187,34 +231,40 @@ int cmdModify(Env& e, const CommandArgs& a) {
     return reportStatus(e, e.host.modifyInstance(inst, names));
 }
 
+// ai, ain, ri and rin: the association request of `op` with the command's
+// options (the association class of ri and rin is --result-class).
+int associationCommand(Env& e, const CommandArgs& a, AssocOp op) {
+    const bool refs = op == AssocOp::References || op == AssocOp::ReferenceNames;
+    const bool names = op == AssocOp::AssociatorNames || op == AssocOp::ReferenceNames;
+    AssocQuery q{op,
+                 pathArg(e, a.positional[0]),
+                 a.option(refs ? "result-class" : "assoc"),
+                 refs ? "" : a.option("result-class"),
+                 a.option("role"),
+                 refs ? "" : a.option("result-role"),
+                 names ? std::nullopt : e.inv.props};
+    const Type wanted = names ? Type::Reference : Type::Instance;
+    Answer answer(e);
+    return answer.finish(e.host.associations(q, [&](Value&& v) {
+        if (v.type() == wanted && !v.isNull())
+            answer.add(std::move(v));
+    }));
+}
+
 int cmdAssociators(Env& e, const CommandArgs& a) {
-    return report(
-        e,
-        e.host.associators(pathArg(e, a.positional[0]), a.option("assoc"), a.option("result-class"),
-                           a.option("role"), a.option("result-role"), e.inv.props),
-        printInstances);
+    return associationCommand(e, a, AssocOp::Associators);
 }
 
 int cmdAssociatorNames(Env& e, const CommandArgs& a) {
-    return report(
-        e,
-        e.host.associatorNames(pathArg(e, a.positional[0]), a.option("assoc"),
-                               a.option("result-class"), a.option("role"), a.option("result-role")),
-        printPaths);
+    return associationCommand(e, a, AssocOp::AssociatorNames);
 }
 
 int cmdReferences(Env& e, const CommandArgs& a) {
-    return report(e,
-                  e.host.references(pathArg(e, a.positional[0]), a.option("result-class"),
-                                    a.option("role"), e.inv.props),
-                  printInstances);
+    return associationCommand(e, a, AssocOp::References);
 }
 
 int cmdReferenceNames(Env& e, const CommandArgs& a) {
-    return report(e,
-                  e.host.referenceNames(pathArg(e, a.positional[0]), a.option("result-class"),
-                                        a.option("role")),
-                  printPaths);
+    return associationCommand(e, a, AssocOp::ReferenceNames);
 }
 
 int cmdCallMethod(Env& e, const CommandArgs& a) {

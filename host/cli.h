@@ -10,6 +10,11 @@
 //                argument
 //   failure      one line on stderr, "tvrncli: CMPI_RC_ERR_NOT_FOUND (6): ...",
 //                and exit status 1; usage errors exit with 2
+//
+// Instances and paths are written as the providers return them, not
+// collected first, so a large answer costs no more memory than a small one.
+// A request that fails prints nothing on stdout unless its answer had
+// passed 1 MiB by then; what was written stays.
 #ifndef TVRN_HOST_CLI_H
 #define TVRN_HOST_CLI_H
 

@@ -419,7 +419,7 @@ MI* HostImpl::mi(Provider& p, Status& st) {
 }
 
 template <class MI, class F>
-Status HostImpl::callMI(Provider& p, const Req& r, const std::string& ns, std::vector<Value>* items,
+Status HostImpl::callMI(Provider& p, const Req& r, const std::string& ns, const ItemSink* sink,
                         F&& f) {
     Status st;
     MI* m = mi<MI>(p, st);
@@ -427,6 +427,7 @@ Status HostImpl::callMI(Provider& p, const Req& r, const std::string& ns, std::v
         return st;
     Scope scope(*this, r, ns);
     ResultObj* res = make<ResultObj>(scope.arena());
+    res->sink = sink;
     CMPIStatus cs = status(CMPI_RC_OK);
     try {
         cs = f(m, scope.ctx(), &res->c, scope.arena());
@@ -436,26 +437,29 @@ Status HostImpl::callMI(Provider& p, const Req& r, const std::string& ns, std::v
     st.rc = cs.rc;
     if (cs.msg)
         st.msg = readString(cs.msg);
-    if (items) {
-        std::lock_guard<std::mutex> g(res->m);
-        *items = std::move(res->items);
-    }
+    // A provider thread that returns items after the call has nowhere to
+    // put them.
+    std::lock_guard<std::mutex> g(res->m);
+    res->sink = nullptr;
     return st;
 }
 
 // ---- instance operations ------------------------------------------------
 
 Status HostImpl::enumInstances(const Req& r, const std::string& ns, const std::string& cls,
-                               const PropertyList& props, std::vector<Instance>& out) {
+                               const PropertyList& props, const ItemSink& each) {
     Status st = checkClass(ns, cls);
     if (!st.ok())
         return st;
+    const ItemSink instances = [&](Value&& v) {
+        if (v.type() == Type::Instance && !v.isArray() && !v.isNull())
+            each(std::move(v));
+    };
     for (const auto& e : classes) {
         if (!(e.kinds & kInstanceMI) || !equalsIgnoreCase(e.ns, ns) || !isA(e.className, cls))
             continue;
-        std::vector<Value> items;
         st = callMI<CMPIInstanceMI>(
-            *e.provider, r, ns, &items,
+            *e.provider, r, ns, &instances,
             [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
                 auto* op = make<PathObj>(a, ObjectPath(ns, e.className));
                 CPropertyList pl(props);
@@ -463,40 +467,37 @@ Status HostImpl::enumInstances(const Req& r, const std::string& ns, const std::s
             });
         if (!st.ok())
             return st;
-        for (const auto& v : items)
-            if (v.type() == Type::Instance && !v.isArray() && !v.isNull())
-                out.push_back(v.asInstance());
     }
     for (const auto& i : storedInstances(ns))
         if (isA(i.className(), cls) && !entry(ns, i.className(), kInstanceMI))
-            out.push_back(filtered(i, props));
+            each(Value::instance(filtered(i, props)));
     return Status{};
 }
 
 Status HostImpl::enumNames(const Req& r, const std::string& ns, const std::string& cls,
-                           std::vector<ObjectPath>& out) {
+                           const ItemSink& each) {
     Status st = checkClass(ns, cls);
     if (!st.ok())
         return st;
+    const ItemSink paths = [&](Value&& v) {
+        if (v.type() == Type::Reference && !v.isArray() && !v.isNull())
+            each(std::move(v));
+    };
     for (const auto& e : classes) {
         if (!(e.kinds & kInstanceMI) || !equalsIgnoreCase(e.ns, ns) || !isA(e.className, cls))
             continue;
-        std::vector<Value> items;
         st = callMI<CMPIInstanceMI>(
-            *e.provider, r, ns, &items,
+            *e.provider, r, ns, &paths,
             [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
                 auto* op = make<PathObj>(a, ObjectPath(ns, e.className));
                 return mi->ft->enumerateInstanceNames(mi, ctx, res, &op->c);
             });
         if (!st.ok())
             return st;
-        for (const auto& v : items)
-            if (v.type() == Type::Reference && !v.isArray() && !v.isNull())
-                out.push_back(v.asReference());
     }
     for (const auto& i : storedInstances(ns))
         if (isA(i.className(), cls) && !entry(ns, i.className(), kInstanceMI))
-            out.push_back(i.path());
+            each(Value::reference(i.path()));
     return Status{};
 }
 
@@ -505,8 +506,9 @@ Status HostImpl::getInstance(const Req& r, const ObjectPath& p, const PropertyLi
     const std::string& ns = p.nameSpace();
     if (const ClassEntry* e = entry(ns, p.className(), kInstanceMI)) {
         std::vector<Value> items;
+        const ItemSink sink = collect(items);
         Status st = callMI<CMPIInstanceMI>(
-            *e->provider, r, ns, &items,
+            *e->provider, r, ns, &sink,
             [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
                 auto* op = make<PathObj>(a, p);
                 CPropertyList pl(props);
@@ -540,8 +542,9 @@ Status HostImpl::createInstance(const Req& r, const ObjectPath& p, const Instanc
                      : p);
     if (const ClassEntry* e = entry(ns, p.className(), kInstanceMI)) {
         std::vector<Value> items;
+        const ItemSink sink = collect(items);
         Status st = callMI<CMPIInstanceMI>(
-            *e->provider, r, ns, &items,
+            *e->provider, r, ns, &sink,
             [&](CMPIInstanceMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
                 auto* op = make<PathObj>(a, full.path());
                 auto* io = make<InstanceObj>(a, full);
@@ -620,7 +623,7 @@ Status HostImpl::deleteInstance(const Req& r, const ObjectPath& p) {
 
 // ---- associations ---------------------------------------------------------
 
-Status HostImpl::associations(const Req& r, const AssocQuery& q, std::vector<Value>& out) {
+Status HostImpl::associations(const Req& r, const AssocQuery& q, const ItemSink& each) {
     const std::string& ns = q.source.nameSpace();
     if (!nameSpaceKnown(ns))
         return Status{CMPI_RC_ERR_INVALID_NAMESPACE, "namespace " + ns + " is not served"};
@@ -637,9 +640,8 @@ Status HostImpl::associations(const Req& r, const AssocQuery& q, std::vector<Val
         if (std::find(done.begin(), done.end(), e.provider) != done.end())
             continue;
         done.push_back(e.provider);
-        std::vector<Value> items;
         Status st = callMI<CMPIAssociationMI>(
-            *e.provider, r, ns, &items,
+            *e.provider, r, ns, &each,
             [&](CMPIAssociationMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
                 auto* op = make<PathObj>(a, q.source);
                 CPropertyList pl(q.props);
@@ -658,16 +660,14 @@ Status HostImpl::associations(const Req& r, const AssocQuery& q, std::vector<Val
             });
         if (!st.ok())
             return st;
-        for (auto& v : items)
-            out.push_back(std::move(v));
     }
-    return storeAssociations(r, ns, q, out);
+    return storeAssociations(r, ns, q, each);
 }
 
 // Association instances kept in the store: any instance with two or more
 // reference properties, one of which names the source.
 Status HostImpl::storeAssociations(const Req& r, const std::string& ns, const AssocQuery& q,
-                                   std::vector<Value>& out) {
+                                   const ItemSink& each) {
     for (const auto& a : storedInstances(ns)) {
         if (!q.assocClass.empty() && !isA(a.className(), q.assocClass))
             continue;
@@ -685,11 +685,11 @@ Status HostImpl::storeAssociations(const Req& r, const std::string& ns, const As
         if (!from)
             continue;
         if (q.op == AssocOp::References) {
-            out.push_back(Value::instance(filtered(a, q.props)));
+            each(Value::instance(filtered(a, q.props)));
             continue;
         }
         if (q.op == AssocOp::ReferenceNames) {
-            out.push_back(Value::reference(a.path()));
+            each(Value::reference(a.path()));
             continue;
         }
         for (const Property* to : refs) {
@@ -701,12 +701,12 @@ Status HostImpl::storeAssociations(const Req& r, const std::string& ns, const As
             if (!q.resultClass.empty() && !isA(target.className(), q.resultClass))
                 continue;
             if (q.op == AssocOp::AssociatorNames) {
-                out.push_back(Value::reference(target));
+                each(Value::reference(target));
                 continue;
             }
             Instance inst;
             if (getInstance(r, target, q.props, inst).ok())
-                out.push_back(Value::instance(std::move(inst)));
+                each(Value::instance(std::move(inst)));
         }
     }
     return Status{};
@@ -729,8 +729,9 @@ Status HostImpl::invokeMethod(const Req& r, const ObjectPath& p, const std::stri
     if (!typed.ok())
         return typed;
     std::vector<Value> items;
+    const ItemSink sink = collect(items);
     Status st = callMI<CMPIMethodMI>(
-        *e->provider, r, ns, &items,
+        *e->provider, r, ns, &sink,
         [&](CMPIMethodMI* mi, const CMPIContext* ctx, const CMPIResult* res, Arena& a) {
             auto* op = make<PathObj>(a, p);
             auto* ai = make<ArgsObj>(a, args);
@@ -936,8 +937,6 @@ Status HostImpl::unload() {
 // ---------------------------------------------------------------------------
 // Host
 // ---------------------------------------------------------------------------
-using detail::AssocOp;
-using detail::AssocQuery;
 
 Host::Host() : Host(HostOptions{}) {}
 Host::Host(HostOptions options) : impl_(std::make_unique<detail::HostImpl>(std::move(options))) {}
@@ -958,15 +957,31 @@ std::vector<Registration> Host::registrations() const {
 Result<Instance> Host::enumerateInstances(const std::string& ns, const std::string& className,
                                           const PropertyList& props) {
     Result<Instance> r;
-    static_cast<Status&>(r) = impl_->enumInstances(impl_->request(), ns, className, props, r.items);
+    static_cast<Status&>(r) = enumerateInstances(
+        ns, className, props, [&](Value&& v) { r.items.push_back(v.asInstance()); });
     return r;
 }
 
 Result<ObjectPath> Host::enumerateInstanceNames(const std::string& ns,
                                                 const std::string& className) {
     Result<ObjectPath> r;
-    static_cast<Status&>(r) = impl_->enumNames(impl_->request(), ns, className, r.items);
+    static_cast<Status&>(r) = enumerateInstanceNames(
+        ns, className, [&](Value&& v) { r.items.push_back(v.asReference()); });
     return r;
+}
+
+Status Host::enumerateInstances(const std::string& ns, const std::string& className,
+                                const PropertyList& props, const ItemSink& each) {
+    return impl_->enumInstances(impl_->request(), ns, className, props, each);
+}
+
+Status Host::enumerateInstanceNames(const std::string& ns, const std::string& className,
+                                    const ItemSink& each) {
+    return impl_->enumNames(impl_->request(), ns, className, each);
+}
+
+Status Host::associations(const AssocQuery& query, const ItemSink& each) {
+    return impl_->associations(impl_->request(), query, each);
 }
 
 InstanceResult Host::getInstance(const ObjectPath& path, const PropertyList& props) {
@@ -994,9 +1009,7 @@ namespace {
 template <class T>
 Result<T> assocResult(detail::HostImpl& h, const AssocQuery& q) {
     Result<T> r;
-    std::vector<Value> items;
-    static_cast<Status&>(r) = h.associations(h.request(), q, items);
-    for (const auto& v : items) {
+    static_cast<Status&>(r) = h.associations(h.request(), q, [&](Value&& v) {
         if constexpr (std::is_same<T, Instance>::value) {
             if (v.type() == Type::Instance && !v.isNull())
                 r.items.push_back(v.asInstance());
@@ -1004,7 +1017,7 @@ Result<T> assocResult(detail::HostImpl& h, const AssocQuery& q) {
             if (v.type() == Type::Reference && !v.isNull())
                 r.items.push_back(v.asReference());
         }
-    }
+    });
     return r;
 }
 

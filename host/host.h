@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,22 @@ struct CleanupReport {
 
 // Property list of a request; nullopt asks for every property.
 using PropertyList = std::optional<std::vector<std::string>>;
+
+// Takes the items of a request (instances or object paths) one at a time, as
+// the providers return them.
+using ItemSink = std::function<void(Value&&)>;
+
+enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
+
+// An association request. For References and ReferenceNames, assocClass is
+// the result class of CMPI (the association class); resultClass and
+// resultRole are not used.
+struct AssocQuery {
+    AssocOp op;
+    ObjectPath source;
+    std::string assocClass, resultClass, role, resultRole;
+    PropertyList props;
+};
 
 // Instances of classes that no provider serves, for one namespace.
 // Thread-safe.
@@ -183,6 +200,16 @@ public:
 
     MethodResult invokeMethod(const ObjectPath& path, const std::string& method,
                               const PropertyVector& in = {});
+
+    // The requests that answer many items, handing each to `each` as the
+    // provider returns it instead of collecting them, in the same order:
+    // what the host holds does not grow with the answer. Items handed on
+    // before a failure stay handed on.
+    Status enumerateInstances(const std::string& ns, const std::string& className,
+                              const PropertyList& props, const ItemSink& each);
+    Status enumerateInstanceNames(const std::string& ns, const std::string& className,
+                                  const ItemSink& each);
+    Status associations(const AssocQuery& query, const ItemSink& each);
 
     // Activates an indication filter on `className` in namespace `ns` with
     // the provider that serves the class (authorizeFilter, mustPoll,

@@ -175,7 +175,9 @@ struct ResultObj : Obj<CMPIResult, CMPIResultFT, Kind::Result> {
     ResultObj() : Obj(&gResultFT) {}
     ResultObj* clone() const { return nullptr; }
     std::mutex m;
-    std::vector<Value> items;  // instances, references or data, in order
+    // Takes the instances, references or data as they are returned, in
+    // order, one at a time (under m); null: they are dropped.
+    const ItemSink* sink = nullptr;
     bool done = false;
 };
 
@@ -285,15 +287,6 @@ struct Subscription {
     Provider* provider;
 };
 
-enum class AssocOp { Associators, AssociatorNames, References, ReferenceNames };
-
-struct AssocQuery {
-    AssocOp op;
-    ObjectPath source;
-    std::string assocClass, resultClass, role, resultRole;
-    PropertyList props;
-};
-
 class StoreImpl;
 
 class HostImpl {
@@ -312,16 +305,18 @@ public:
     // The namespace of a path, or the context's initial namespace.
     std::string nameSpaceOf(const ObjectPath& p, const CMPIContext* ctx) const;
 
+    // The requests that answer many items hand each to `each` as the
+    // provider returns it.
     Status enumInstances(const Req& r, const std::string& ns, const std::string& cls,
-                         const PropertyList& props, std::vector<Instance>& out);
+                         const PropertyList& props, const ItemSink& each);
     Status enumNames(const Req& r, const std::string& ns, const std::string& cls,
-                     std::vector<ObjectPath>& out);
+                     const ItemSink& each);
     Status getInstance(const Req& r, const ObjectPath& p, const PropertyList& props, Instance& out);
     Status createInstance(const Req& r, const ObjectPath& p, const Instance& inst, ObjectPath& out);
     Status modifyInstance(const Req& r, const ObjectPath& p, const Instance& inst,
                           const PropertyList& props);
     Status deleteInstance(const Req& r, const ObjectPath& p);
-    Status associations(const Req& r, const AssocQuery& q, std::vector<Value>& out);
+    Status associations(const Req& r, const AssocQuery& q, const ItemSink& each);
     Status invokeMethod(const Req& r, const ObjectPath& p, const std::string& method,
                         const PropertyVector& in, Value& ret, PropertyVector& out);
     Status subscribe(const std::string& ns, const std::string& cls);
@@ -384,11 +379,15 @@ private:
     template <class MI>
     MI* mi(Provider& p, Status& st);
     template <class MI, class F>
-    Status callMI(Provider& p, const Req& r, const std::string& ns, std::vector<Value>* items,
-                  F&& f);
+    Status callMI(Provider& p, const Req& r, const std::string& ns, const ItemSink* sink, F&& f);
     Status storeAssociations(const Req& r, const std::string& ns, const AssocQuery& q,
-                             std::vector<Value>& out);
+                             const ItemSink& each);
 };
+
+// A sink that appends to `items`.
+inline ItemSink collect(std::vector<Value>& items) {
+    return [&items](Value&& v) { items.push_back(std::move(v)); };
+}
 
 // Fills in the broker's tables (broker.cpp).
 void initBroker(HostImpl& h);

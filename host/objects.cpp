@@ -728,7 +728,8 @@ CMPIStatus resultAppend(const CMPIResult* r, F make) {
         const CMPIrc rc = make(v);
         if (rc == CMPI_RC_OK) {
             std::lock_guard<std::mutex> g(o.m);
-            o.items.push_back(std::move(v));
+            if (o.sink)
+                (*o.sink)(std::move(v));
         }
         return rc;
     });

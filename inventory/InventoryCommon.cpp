@@ -39,6 +39,45 @@ void InstanceList::take(Array<Instance*>& instances) {
     instances.clear();
 }
 
+void InstanceList::handOn() {
+    if (_sink == nullptr)
+        return;
+    // Each instance leaves the list before the sink takes it over.
+    for (size_t i = 0; i < _items.size(); i++) {
+        Instance* instance = _items[i];
+        _items[i] = nullptr;
+        (*_sink)(instance);
+    }
+    _items.clear();
+}
+
+namespace {
+
+struct Stream {
+    classId_t classId;
+    const InstanceSink* sink;
+};
+thread_local Stream t_stream = {classId_t(0), nullptr};
+
+}  // namespace
+
+StreamScope::StreamScope(classId_t classId, const InstanceSink& sink)
+    : _outerClass(t_stream.classId), _outerSink(t_stream.sink) {
+    t_stream = {classId, &sink};
+}
+
+StreamScope::~StreamScope() {
+    t_stream = {_outerClass, _outerSink};
+}
+
+const InstanceSink* takeStreamSink(classId_t classId) {
+    if (t_stream.sink == nullptr || t_stream.classId != classId)
+        return nullptr;
+    const InstanceSink* sink = t_stream.sink;
+    t_stream.sink = nullptr;
+    return sink;
+}
+
 Array<Instance*> InstanceList::release() {
     Array<Instance*> out;
     out.swap(_items);

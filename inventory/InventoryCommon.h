@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "framework/Instance.h"
 #include "framework/Log.h"
 #include "framework/String.h"
+#include "gateway/ClassId.h"
 #include "gateway/HbaAgentError.h"
 #include "inventory/HostIdentityScope.h"
 
@@ -23,6 +25,33 @@ namespace CPTA {
 
 // Destroys every instance of the array and empties it.
 void destroyInstances(Array<Instance*>& instances);
+
+// Takes over an instance that a walk hands on before it ends.
+using InstanceSink = std::function<void(Instance*)>;
+
+// An enumeration that can take its instances in parts: while this lives, the
+// walk of all ports that builds `classId` (PortHelper) hands on what each port
+// gave as soon as the port is done, to `sink`, in the order of the whole
+// answer; the rest comes back as usual. Only that walk takes the sink (once),
+// so instances that other walks build for their own use are never handed on.
+// Items handed on before an exception ends the walk stay handed on; the
+// request fails all the same.
+class StreamScope {
+public:
+    StreamScope(classId_t classId, const InstanceSink& sink);
+    ~StreamScope();
+    StreamScope(const StreamScope&) = delete;
+    StreamScope& operator=(const StreamScope&) = delete;
+
+private:
+    // The enumeration this one is nested in (a request made from a provider).
+    classId_t _outerClass;
+    const InstanceSink* _outerSink;
+};
+
+// The sink of the enumeration of `classId` in progress on this thread, taken
+// so that no other walk sees it; null when there is none.
+const InstanceSink* takeStreamSink(classId_t classId);
 
 // The instances built so far by one walk. Whatever has not been released is
 // destroyed with the list, so a walk that ends early (an exception) leaks
@@ -41,9 +70,13 @@ public:
     size_t size() const { return _items.size(); }
     // Hands the instances to the caller.
     Array<Instance*> release();
+    // With a sink: handOn() passes what the list holds to it at once.
+    void streamTo(const InstanceSink* sink) { _sink = sink; }
+    void handOn();
 
 private:
     Array<Instance*> _items;
+    const InstanceSink* _sink = nullptr;
 };
 
 // Runs one walk of the inventory: opens the request's host scope, lets `fill`

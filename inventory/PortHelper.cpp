@@ -118,6 +118,7 @@ PortHelper* PortHelper::getPortHelperObject() {
 
 Array<Instance*> PortHelper::getInstancesByClass(classId_t classId) {
     return runWalk("PortHelper::getInstancesByClass", [&](InstanceList& out) {
+        out.streamTo(takeStreamSink(classId));
         forEachAdapter("No adapters in the system. ", false, [&](int, const String& key) {
             walkAdapter(key, classId, BY_NUMBER, out, PortScope());
         });
@@ -206,6 +207,7 @@ void PortHelper::walkAdapter(const String& adapterKey, classId_t classId, WalkFo
         record.maxFrameSize = jsonInt64(port, "maxFrameSize");
         record.portState = jsonInt(port, "portStatusValue");
         addPortInstances(port, portKey, record, classId, out, scope);
+        out.handOn();
     }
     TVRN_LOG(LL_DBG, "Returning: %s", "getInstancesByAdapterId");
 }

@@ -26,6 +26,7 @@
 #include "gateway/ClassId.h"
 #include "inventory/FCHBAManager.h"
 #include "inventory/HostIdentityScope.h"
+#include "inventory/InventoryCommon.h"
 #include "inventory/InventoryLookup.h"
 #include "providers/Provider_Base.h"
 
@@ -112,20 +113,44 @@ private:
 
 // One request of the provider: asks the dispatcher and hands each instance
 // of `meta_class` (or of a subclass) to `deliver`, which takes it over.
-// Every other instance the dispatcher returned is destroyed.
+// Every other instance the dispatcher returned is destroyed. Where the
+// delivery does not depend on how many there are, the walk may hand them on
+// as it builds them (StreamScope), so the module never holds a large answer
+// whole.
 template <class Deliver>
 Enum_Instances_Status enumerate_inventory(const Inventory_Source& source,
                                           const Meta_Class* meta_class, Deliver&& deliver) {
     HostIdentityScope scope;
     Log_Trace trace(source.file, source.line, "enum_instances");
-    Inventory_Answer answer(source.dispatcher(source.classId));
+    auto deliverOne = [&](Instance* instance) {
+        // The dispatcher's instances are ours: handing one on hands over our
+        // reference, as a copy would.
+        if (instance != nullptr && is_subclass(meta_class, instance->meta_class))
+            deliver(instance);
+        else
+            destroy(instance);
+    };
+    size_t handed = 0;  // by the walk, before it ended
+    const InstanceSink early = [&](Instance* instance) {
+        if (handed++ == 0 && source.delivery == ANNOUNCED)
+            log(LL_DBG, source.file, source.line, "Returning instances");
+        deliverOne(instance);
+    };
+    Array<Instance*> built;
+    if (source.delivery == ANNOUNCED || source.delivery == QUIET) {
+        StreamScope stream(source.classId, early);
+        built = source.dispatcher(source.classId);
+    } else {
+        built = source.dispatcher(source.classId);
+    }
+    Inventory_Answer answer(built);
 
     if (source.delivery == AT_MOST_ONE && answer.size() > 1) {
         log(LL_ERR, source.file, source.line, "Error: Invalid mapping information");
         return ENUM_INSTANCES_FAILED;
     }
     const bool single = source.delivery == SINGLE || source.delivery == SINGLE_OR_NOTHING;
-    const bool found = single ? answer.size() == 1 : answer.size() != 0;
+    const bool found = single ? answer.size() == 1 : handed + answer.size() != 0;
     if (!found) {
         if (source.noInstances != nullptr)
             log(source.noInstancesLevel, source.file, source.line, "%s", source.noInstances);
@@ -133,17 +158,10 @@ Enum_Instances_Status enumerate_inventory(const Inventory_Source& source,
                                                                         : ENUM_INSTANCES_OK;
     }
 
-    if (source.delivery != QUIET && source.delivery != REQUIRED)
+    if (handed == 0 && source.delivery != QUIET && source.delivery != REQUIRED)
         log(LL_DBG, source.file, source.line, "Returning instances");
-    for (size_t i = 0; i < answer.size(); i++) {
-        // The dispatcher's instances are ours: handing one on hands over our
-        // reference, as a copy would.
-        Instance* instance = answer.take(i);
-        if (instance != nullptr && is_subclass(meta_class, instance->meta_class))
-            deliver(instance);
-        else
-            destroy(instance);
-    }
+    for (size_t i = 0; i < answer.size(); i++)
+        deliverOne(answer.take(i));
     return ENUM_INSTANCES_OK;
 }
 

@@ -124,6 +124,21 @@ TEST(PortController, AStoppedAdapterIsDisabled) {
     EXPECT_EQ(descriptions[0].asString(), "The adapter is disabled");
 }
 
+// The LUNs of a port reach the server before the next port is looked up, so
+// the module never holds a whole SAN's.
+TEST(StorageExtent, EachPortsLunsAreHandedOnBeforeTheNextPortIsWalked) {
+    Module_Session& s = Module_Session::open();
+    s.resetCounters();
+    std::vector<unsigned long long> portsAsked;  // when each instance arrives
+    const tvrnhost::Status st = s.host().enumerateInstances(
+        kNameSpace, "TAVRIN_StorageExtent", std::nullopt,
+        [&](Value&&) { portsAsked.push_back(s.calls("getPortByWwn")); });
+    ASSERT_TRUE(st.ok()) << st.toString();
+    ASSERT_FALSE(portsAsked.empty());
+    EXPECT_EQ(portsAsked.front(), 1u);
+    EXPECT_GT(s.calls("getPortByWwn"), portsAsked.back());
+}
+
 MethodResult setAlarmState(Module_Session& s, const std::string& deviceId, unsigned state) {
     return s.invoke(s.path(devicePath("TAVRIN_AlarmDevice", deviceId)), "SetAlarmState",
                     {{"RequestedAlarmState", Value::uint16(std::uint16_t(state))}});
