@@ -31,8 +31,14 @@ __attribute__((constructor(101))) void enterTestEnvironment(int, char** argv, ch
         setenv(variable.first.c_str(), variable.second.c_str(), 1);
     }
     if (differs) {
-        execv("/proc/self/exe", argv);
-        std::perror("execv /proc/self/exe");
+        // By its own path, so that the process keeps the program's name.
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            execv(self, argv);
+        }
+        std::perror("execv");
         std::_Exit(1);
     }
 }
