@@ -1,12 +1,11 @@
-// The main() of every test program, which runs with the environment its CTest
-// registration gives it (tvrn_add_test writes it into tvrn_test_environment)
-// also when started by hand as build/bin/<name>: a program whose environment
-// differs sets it and starts itself again before any static initialiser of
-// its own runs, since the loader reads its search path only at the start.
+// The main() of every test program. Started by hand as build/bin/<name>, the
+// program sets the environment its CTest registration gives it (tvrn_add_test
+// writes it into tvrn_test_environment) and starts itself again before its
+// own static initialisers run, since the loader reads its search path only
+// at the start.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -14,12 +13,9 @@
 
 extern "C" const char tvrn_test_environment[];
 
-namespace {
-
 // glibc hands the program's arguments to the functions it runs at start-up.
-__attribute__((constructor(101))) void enterTestEnvironment(int, char** argv, char**) {
-    // "NAME=value;..."; a later value of a name replaces an earlier one.
-    std::map<std::string, std::string> wanted;
+__attribute__((constructor(101))) static void enterTestEnvironment(int, char** argv, char**) {
+    std::map<std::string, std::string> wanted;  // from "NAME=value;...", the last value of a name
     std::istringstream entries(tvrn_test_environment);
     for (std::string entry; std::getline(entries, entry, ';');)
         if (entry.find('=') != std::string::npos)
@@ -30,20 +26,13 @@ __attribute__((constructor(101))) void enterTestEnvironment(int, char** argv, ch
         differs = differs || now == nullptr || variable.second != now;
         setenv(variable.first.c_str(), variable.second.c_str(), 1);
     }
-    if (differs) {
-        // By its own path, so that the process keeps the program's name.
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        if (n > 0) {
-            self[n] = '\0';
-            execv(self, argv);
-        }
-        std::perror("execv");
-        std::_Exit(1);
+    char self[4096];  // by its own path, so that the process keeps the program's name
+    const ssize_t n = differs ? readlink("/proc/self/exe", self, sizeof(self) - 1) : 0;
+    if (n > 0) {
+        self[n] = '\0';
+        execv(self, argv);
     }
 }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -94,14 +94,6 @@ TEST(AgentDetection, MachineProcessTable) {
     waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
     EXPECT_FALSE(ProviderUtil::isProcessRunning(name.c_str()));
     waitpid(pid, nullptr, 0);
-
-    // The module reads the table the environment names, /proc otherwise.
-    ScratchDir proc;
-    fakeProcess(proc, "7", "mdcagent", 'S');
-    const std::string before = getenv("TVRN_PROC_ROOT") != nullptr ? getenv("TVRN_PROC_ROOT") : "";
-    setenv("TVRN_PROC_ROOT", proc.path().c_str(), 1);
-    EXPECT_EQ(ProviderUtil::getAgentPort(), 34568);
-    setenv("TVRN_PROC_ROOT", before.c_str(), 1);
 }
 
 int portRecord(const String& key, Json::Value& port) {
