@@ -64,33 +64,13 @@ private:
     std::vector<tvrnhost::ObjectPath> _paths;
 };
 
-// A process table (a directory shaped like /proc) that lists the host
-// management agent, read by the module's agent detection while this lives.
-class Agent {
-public:
-    Agent() {
-        char pattern[] = "/tmp/tvrn-proc-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        _dir = pattern;
-        std::filesystem::create_directory(_dir + "/4242");
-        std::ofstream(_dir + "/4242/comm") << "mdcagent\n";
-        std::ofstream(_dir + "/4242/stat") << "4242 (mdcagent) S 1 4242 4242 0 -1\n";
-        const char* before = getenv("TVRN_PROC_ROOT");
-        _before = before != nullptr ? before : "";
-        setenv("TVRN_PROC_ROOT", _dir.c_str(), 1);
-    }
-    ~Agent() {
-        setenv("TVRN_PROC_ROOT", _before.c_str(), 1);  // "" reads /proc
-        std::error_code ignored;
-        if (!_dir.empty())
-            std::filesystem::remove_all(_dir, ignored);
-    }
-    Agent(const Agent&) = delete;
-    Agent& operator=(const Agent&) = delete;
-
-private:
-    std::string _dir, _before;
+// The agent detection reads agent-proc/ (a process table that lists the host
+// management agent, shaped like /proc) while this lives.
+struct Agent {
+    const char* const before = getenv("TVRN_PROC_ROOT");
+    const std::string restored = before != nullptr ? before : "";  // "" reads /proc
+    Agent() { setenv("TVRN_PROC_ROOT", TVRN_GOLDEN_DIR "/agent-proc", 1); }
+    ~Agent() { setenv("TVRN_PROC_ROOT", restored.c_str(), 1); }
 };
 
 struct Golden_Case {
