@@ -1,8 +1,9 @@
 // The fuzz targets in the ordinary build: runs LLVMFuzzerTestOneInput once on
-// every file of the directories (or files) named on the command line, as the
-// fuzzer would, so that the suite replays every seed and every input that
-// once made a target fail. A failure shows as a crash or a sanitizer report
-// of that input; the program prints the name of each input before running it.
+// every file of the directories (or files) named on the command line, or of
+// the target's own regressions and seeds when none is, as the fuzzer would,
+// so that the suite replays every seed and every input that once made a
+// target fail. A failure shows as a crash or a sanitizer report of that
+// input; the program prints the name of each input before running it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
+    // Without arguments: the target's regressions and seed corpus.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::istringstream own(argc > 1 ? "" : TVRN_REPLAY_INPUTS);
+    for (std::string dir; std::getline(own, dir, ':');)
+        args.push_back(dir);
     std::vector<std::filesystem::path> inputs;
-    for (int i = 1; i < argc; i++) {
-        const std::filesystem::path arg(argv[i]);
+    for (const std::string& name : args) {
+        const std::filesystem::path arg(name);
         std::error_code error;
         if (std::filesystem::is_directory(arg, error)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))

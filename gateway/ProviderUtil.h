@@ -113,7 +113,8 @@ public:
     // ---- system services (ProviderUtil_System.cpp) ------------------------
     static constexpr int AGENT_PORT = 34568;
     // AGENT_PORT when the host management agent (a process named mdcagent)
-    // is running, else 0.
+    // is running, else 0. The process table read is /proc, or the directory
+    // the environment variable TVRN_PROC_ROOT names (tests only).
     static int getAgentPort();
     // Whether a live (not zombie) process whose command name is `name` is
     // listed under procRoot.

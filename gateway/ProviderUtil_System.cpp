@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -76,7 +77,13 @@ bool ProviderUtil::isProcessRunning(const char* name, const char* procRoot) {
 }
 
 int ProviderUtil::getAgentPort() {
-    return isProcessRunning("mdcagent") ? AGENT_PORT : 0;
+    // Tests lay out a process table of their own and name it here; a
+    // production host never sets this.
+    const char* procRoot = std::getenv("TVRN_PROC_ROOT");
+    return isProcessRunning("mdcagent",
+                            procRoot != nullptr && *procRoot != '\0' ? procRoot : "/proc")
+               ? AGENT_PORT
+               : 0;
 }
 
 bool ProviderUtil::IsFileExist(const char* path) {

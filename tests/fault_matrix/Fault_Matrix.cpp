@@ -151,17 +151,6 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// The request run on the simulator at its fixture's start when it changes
-// state, so that each run finds the same host.
-Answer runOnce(Module_Session& s, const Request& r) {
-    if (r.changesState)
-        Module_Session::open();
-    Answer a = r.run(s);
-    if (r.changesState)
-        Module_Session::open();
-    return a;
-}
-
 }  // namespace
 
 std::string run(Module_Session& s, const Matrix& matrix) {
@@ -261,7 +250,9 @@ std::string run(Module_Session& s, const Matrix& matrix) {
 
     // Healthy again: every request answers as before.
     for (size_t i = 0; i < requests.size(); i++) {
-        const Answer again = runOnce(s, requests[i]);
+        if (requests[i].changesState)
+            Module_Session::open();
+        const Answer again = requests[i].run(s);
         EXPECT_EQ(again.rc, healthy[i].rc) << requests[i].label;
         EXPECT_EQ(again.instances, healthy[i].instances) << requests[i].label;
     }

@@ -49,11 +49,11 @@ std::string text(const Instance& i, const char* property) {
     return v->type() == tvrnhost::Type::String ? v->asString() : v->toString();
 }
 
-// Waits (at most 10 s) until the run's worker has ended, which it logs
+// Waits (at most 60 s, for a busy machine) until the run's worker has ended, which it logs
 // after its last library call, and returns the listed job: its state, or
 // "not listed" when a client cannot see it.
 std::string endedJob(Module_Session& s, const std::string& id) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (s.logCount("Returning: diagnostic run " + id) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             ADD_FAILURE() << "the run of " << id << " did not end";

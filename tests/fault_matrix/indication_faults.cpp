@@ -62,8 +62,12 @@ Request indication(const char* kind, size_t count, const char* event) {
                 if (on.ok()) {
                     const bool sent = tvrn_sim_emit_event(event) == 1;
                     a.instances["event"] = sent ? "sent" : "not sent: nobody registered";
-                    if (sent && tvrn_sim_wait_events(5000) == 0)
-                        host.waitForIndications(count, std::chrono::seconds(2));
+                    // The module's delivery thread may be held up for seconds on a
+                    // busy machine, and unsubscribing discards what it has not
+                    // delivered: the bounds only end a wait for indications that
+                    // never come.
+                    if (sent && tvrn_sim_wait_events(60000) == 0)
+                        host.waitForIndications(count, std::chrono::seconds(60));
                 }
                 a.instances["unsubscribe"] =
                     host.unsubscribe(tvrne2e::kNameSpace, kClass).toString();

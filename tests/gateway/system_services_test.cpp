@@ -64,28 +64,27 @@ TEST(AgentDetection, ProcessTableRules) {
     EXPECT_FALSE(ProviderUtil::isProcessRunning("mdcagent", (proc / "absent").c_str()));
 }
 
-int agentPortWithin(int wanted) {
-    int port = -1;
-    for (int i = 0; i < 200 && (port = ProviderUtil::getAgentPort()) != wanted; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return port;
-}
-
-TEST(AgentDetection, RealProcessNamedMdcagent) {
-    if (ProviderUtil::getAgentPort() != 0)
-        GTEST_SKIP() << "an mdcagent process is already running on this host";
+// The detection on the machine's own table, shown with a process of a name no
+// other program uses (longer than the 15 characters the kernel keeps), running
+// and then a zombie.
+TEST(AgentDetection, MachineProcessTable) {
     ScratchDir dir;
-    const std::string agent = dir / "mdcagent";
-    std::filesystem::copy_file("/bin/sleep", agent);
-    chmod(agent.c_str(), 0755);
-    char arg0[] = "mdcagent", arg1[] = "30";
+    const std::string name = std::to_string(getpid()) + "-detected-by-name";
+    std::filesystem::copy_file("/bin/sleep", dir / name);
+    chmod((dir / name).c_str(), 0755);
+    char arg0[] = "sleep", arg1[] = "30";
     char* argv[] = {arg0, arg1, nullptr};
     pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, agent.c_str(), nullptr, nullptr, argv, environ), 0);
-    EXPECT_EQ(agentPortWithin(34568), 34568);
+    ASSERT_EQ(posix_spawn(&pid, (dir / name).c_str(), nullptr, nullptr, argv, environ), 0);
+    bool seen = false;
+    for (int i = 0; i < 200 && !(seen = ProviderUtil::isProcessRunning(name.c_str())); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(seen);
     kill(pid, SIGKILL);
+    siginfo_t info;
+    waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
+    EXPECT_FALSE(ProviderUtil::isProcessRunning(name.c_str()));
     waitpid(pid, nullptr, 0);
-    EXPECT_EQ(agentPortWithin(0), 0);
 }
 
 int portRecord(const String& key, Json::Value& port) {

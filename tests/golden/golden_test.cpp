@@ -12,31 +12,24 @@
 //
 // The head may also hold "seed: <file>" (instances in tvrncli's --seed form,
 // path relative to the source tree, which the CIM server holds during the
-// file's requests), "agent: running" (a process named mdcagent, the host
-// management agent, runs during the file's requests) and "mask: <Property>..."
+// file's requests), "agent: running" (the process table the module reads
+// lists the host management agent during the file's requests) and "mask: <Property>..."
 // (properties whose values, such as times, change from run to run: printed as
 // "<masked>").
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/Module_Session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -71,43 +64,13 @@ private:
     std::vector<tvrnhost::ObjectPath> _paths;
 };
 
-// A harmless program (sleep) running under the host management agent's
-// name while this lives.
-class Agent {
-public:
-    Agent() {
-        char pattern[] = "/tmp/tvrn-agent-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        _dir = pattern;
-        const std::string program = _dir + "/mdcagent";
-        std::filesystem::copy_file("/bin/sleep", program);
-        char name[] = "mdcagent", seconds[] = "600";
-        char* argv[] = {name, seconds, nullptr};
-        if (posix_spawn(&_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            _pid = 0;
-            return;
-        }
-        // Named once it has started the program.
-        const std::string comm = "/proc/" + std::to_string(_pid) + "/comm";
-        for (int i = 0; i < 200 && readFile(comm) != "mdcagent\n"; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ~Agent() {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        if (!_dir.empty())
-            std::filesystem::remove_all(_dir, ignored);
-    }
-    Agent(const Agent&) = delete;
-    Agent& operator=(const Agent&) = delete;
-
-private:
-    pid_t _pid = 0;
-    std::string _dir;
+// The agent detection reads agent-proc/ (a process table that lists the host
+// management agent, shaped like /proc) while this lives.
+struct Agent {
+    const char* const before = getenv("TVRN_PROC_ROOT");
+    const std::string restored = before != nullptr ? before : "";  // "" reads /proc
+    Agent() { setenv("TVRN_PROC_ROOT", TVRN_GOLDEN_DIR "/agent-proc", 1); }
+    ~Agent() { setenv("TVRN_PROC_ROOT", restored.c_str(), 1); }
 };
 
 struct Golden_Case {

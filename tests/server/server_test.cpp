@@ -10,7 +10,6 @@
 
 #include "framework/Instance.h"
 #include "gateway/ProviderInit.h"
-#include "gateway/ProviderUtil.h"
 #include "host/host.h"
 #include "inventory/FCHBAManager.h"
 #include "inventory/InventoryCommon.h"
@@ -43,8 +42,6 @@ std::map<std::string, std::vector<std::string>> answers(Host& host) {
 class ServerProfile : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (CPTA::ProviderUtil::getAgentPort() != 0)
-            GTEST_SKIP() << "an mdcagent process is running on this host";
         host.reset(new Host);
         Status st = host->load(TVRN_MODULE, TVRN_MODULE_REG);
         ASSERT_TRUE(st.ok()) << st.toString();
