@@ -281,6 +281,10 @@ TEST(HostLoad, ReportsMissingFiles) {
     st = h.load(TVRN_TESTPROV_LIB, "/nonexistent.reg");
     EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
     EXPECT_NE(st.msg.find("cannot open"), std::string::npos);
+    // The failed loads left no registration behind.
+    st = h.load(TVRN_TESTPROV_LIB, TVRN_TESTPROV_REG);
+    ASSERT_TRUE(st.ok()) << st.msg;
+    EXPECT_EQ(h.registrations().size(), 5u);
 }
 
 TEST(HostLoad, KeepMappedLeavesTheLibraryLoaded) {
