@@ -2,7 +2,9 @@
 // adapter and faults (whole instances are in the golden files).
 #include "inventory/EthernetPortHelper.h"
 #include "inventory/FCHBAManager.h"
+#include "inventory/InventoryCommon.h"
 #include "schema/generated/TAVRIN_EthernetPort.h"
+#include "schema/generated/TAVRIN_LANEndpoint.h"
 #include "schema/generated/TAVRIN_PhysicalConnector.h"
 #include "tests/inventory/InventoryTestSupport.h"
 
@@ -22,6 +24,31 @@ TEST_F(Ethernet, PortTypeOfTransceiverNames) {
     for (const auto& c : cases)
         EXPECT_EQ(EthernetPortHelper::getPortType(c.first), c.second) << c.first;
     EXPECT_EQ(EthernetPortHelper::getPortType(nullptr), 0);
+}
+
+// The operational status the library reports for a port, as the EnabledState
+// every port and endpoint shows and as the HealthState of a LAN endpoint.
+TEST_F(Ethernet, StateOfThePortStatus) {
+    const struct {
+        uint32 status;
+        uint16 enabled, health;
+    } rows[] = {
+        {8, 9, 5},  {9, 4, 10}, {10, 3, 10}, {11, 2, 5}, {13, 6, 10},
+        {6, 1, 15}, {2, 1, 0},  {0, 1, 0},   {12, 1, 0},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(enabledStateOf(r.status), r.enabled) << r.status;
+        _ethPortInfo port;
+        port.portState = r.status;
+        Array<Instance*> made;
+        made.append(
+            EthernetPortHelper::getEthernetPortHelperObject()->getLANEndpointInstance(port));
+        Instances got(made);
+        const TAVRIN_LANEndpoint* lan = got.at<TAVRIN_LANEndpoint>(0);
+        ASSERT_NE(lan, nullptr);
+        EXPECT_EQ(lan->HealthState.value, r.health) << r.status;
+        EXPECT_EQ(lan->EnabledState.value, r.enabled) << r.status;
+    }
 }
 
 TEST_F(Ethernet, PortWithoutOpticKeepsTypeZero) {
