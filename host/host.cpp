@@ -862,6 +862,17 @@ Status HostImpl::load(const std::string& modulePath, const std::string& regFile)
         return Status{CMPI_RC_ERR_FAILED, e.what()};
     }
     std::lock_guard<std::recursive_mutex> g(miMutex);
+    // A load that fails takes back what it registered, so that the host is
+    // as it was and another load can follow.
+    const std::size_t oldModules = modules.size(), oldProviders = providers.size(),
+                      oldClasses = classes.size(), oldRegs = regs.size();
+    auto rollBack = [&](Status st) {
+        classes.erase(classes.begin() + std::ptrdiff_t(oldClasses), classes.end());
+        regs.erase(regs.begin() + std::ptrdiff_t(oldRegs), regs.end());
+        providers.erase(providers.begin() + std::ptrdiff_t(oldProviders), providers.end());
+        modules.erase(modules.begin() + std::ptrdiff_t(oldModules), modules.end());
+        return st;
+    };
     const std::string stem = libraryStem(modulePath);
     auto moduleFor = [&](const std::string& location) {
         for (auto& m : modules)
@@ -890,16 +901,16 @@ Status HostImpl::load(const std::string& modulePath, const std::string& regFile)
             for (const auto& e : classes)
                 if (equalsIgnoreCase(e.ns, ns) && equalsIgnoreCase(e.className, reg.className) &&
                     (e.kinds & reg.kinds))
-                    return Status{CMPI_RC_ERR_FAILED,
-                                  regFile + ": line " + std::to_string(reg.line) + ": " +
-                                      reg.className + " registered twice in " + ns};
+                    return rollBack(Status{CMPI_RC_ERR_FAILED,
+                                           regFile + ": line " + std::to_string(reg.line) + ": " +
+                                               reg.className + " registered twice in " + ns});
             classes.push_back(ClassEntry{reg.className, ns, reg.kinds, prov});
         }
         regs.push_back(reg);
     }
     Status st;
     if (!openModule(*main, st))
-        return st;
+        return rollBack(st);
     isLoaded = true;
     return st;
 }

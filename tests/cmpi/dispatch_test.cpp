@@ -425,6 +425,9 @@ TEST(Load, MissingFilesFailAndUnloadClosesTheLibrary) {
     st = Host().load(TVRN_TEST_MODULE, "/nonexistent.reg");
     EXPECT_EQ(st.rc, CMPI_RC_ERR_FAILED);
     EXPECT_NE(st.msg.find("cannot open"), std::string::npos);
+    // A failed load leaves nothing registered: the host loads the module next.
+    ASSERT_TRUE(bad.load(TVRN_TEST_MODULE, TVRN_TEST_REG).ok());
+    EXPECT_TRUE(bad.unload().ok());
 
     Host h;
     ASSERT_TRUE(h.load(TVRN_TEST_MODULE, TVRN_TEST_REG).ok());
