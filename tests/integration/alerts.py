@@ -65,16 +65,12 @@ COMPARED = ["MessageID", "PerceivedSeverity", "Message", "MessageArguments", "Al
 # The listener
 # ---------------------------------------------------------------------------
 def _value(prop):
-    """A PROPERTY, PROPERTY.ARRAY or PROPERTY.REFERENCE as text, a list of
-    texts, or None."""
+    """A PROPERTY or PROPERTY.ARRAY as text, a list of texts, or None."""
     array = prop.find("VALUE.ARRAY")
     if array is not None:
         return [v.text or "" for v in array.findall("VALUE")]
     value = prop.find("VALUE")
-    if value is not None:
-        return value.text or ""
-    ref = prop.find("VALUE.REFERENCE")
-    return None if ref is None else ET.tostring(ref, encoding="unicode")
+    return None if value is None else value.text or ""
 
 
 def indications(body):
@@ -186,6 +182,13 @@ def _key(ind):
     return json.dumps([ind.get(p) if not isinstance(ind.get(p), int) else str(ind[p]) for p in COMPARED])
 
 
+def _differences(one, these, other, those):
+    """What one multiset has that the other lacks, both ways."""
+    these, those = collections.Counter(these), collections.Counter(those)
+    return (["only from %s: %s" % (one, k) for k in (these - those).elements()] +
+            ["only from %s: %s" % (other, k) for k in (those - these).elements()])
+
+
 def received(path):
     with open(path) as f:
         return [json.loads(line) for line in f if line.strip()]
@@ -204,14 +207,10 @@ def check(args):
     numbers = [ind.get("SequenceNumber") for ind in got]
     if None in numbers or len(set(numbers)) != len(numbers):
         faults.append("SequenceNumbers not unique: %s" % numbers)
-    lost = collections.Counter(map(_key, expected)) - collections.Counter(map(_key, got))
-    extra = collections.Counter(map(_key, got)) - collections.Counter(map(_key, expected))
-    faults += ["only from tvrncli: %s" % k for k in lost.elements()]
-    faults += ["only from the server: %s" % k for k in extra.elements()]
+    faults += _differences("tvrncli", map(_key, expected), "the server", map(_key, got))
     if os.environ.get("TVRN_SIM_FIXTURE") == "alerts":
-        pairs = sorted((ind.get("MessageID"), int(ind.get("PerceivedSeverity", -1))) for ind in got)
-        if pairs != sorted(ALERTS_FIXTURE):
-            faults.append("not what the alerts fixture gives: %s" % pairs)
+        pairs = [(ind.get("MessageID"), int(ind.get("PerceivedSeverity", -1))) for ind in got]
+        faults += _differences("the alerts host's events", ALERTS_FIXTURE, "the server", pairs)
     for fault in faults:
         print("DIFFERS: %s" % fault)
     print("alerts: %d indications from the server, %d from tvrncli" % (len(got), len(expected)))
