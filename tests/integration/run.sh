@@ -46,6 +46,17 @@ readme() {
   eval "$1"
 }
 
+# Runs the lines of a README.md code block from the one given to the block's end.
+readme_block() {
+  local line
+  readme "$1"
+  while IFS= read -r line; do
+    echo "+ $line"
+    eval "$line"
+  done < <(awk -v want="$1" '/^ *```/ { on = 0 } on { sub(/^[ \t]+/, ""); sub(/[ \t]+#.*$/, ""); print }
+                             { l = $0; sub(/^[ \t]+/, "", l); sub(/[ \t]+#.*$/, "", l); if (l == want) on = 1 }' README.md)
+}
+
 # check.py with tvrncli on the loader path the server was given.
 # The module names its object manager after the server's own, which tvrncli
 # is given as a seed.
@@ -60,7 +71,7 @@ stop_server() {
     pegasus) /opt/pegasus/bin/pegasus-stop >/dev/null || true ;;
   esac
 }
-trap 'stop_server; rm -rf "$scratch"' EXIT
+trap 'stop_server; [ -z "${listening:-}" ] || kill "$listening"; rm -rf "$scratch"' EXIT
 
 # The pid of the process that has the server's copy of the module loaded,
 # waiting a little for it to appear or (with "gone") to go.
@@ -109,6 +120,36 @@ indication_registered() {
     fail "TAVRIN_AlertIndication has no indication provider: $registration"
 }
 
+# Alert indications subscribed through the interop namespace with the README's
+# commands, received by a listener of our own, compared with tvrncli on the
+# same fixture; the three instances deleted again leave nothing behind. $1
+# is the README's line naming the interop namespace.
+alerts_through_server() {
+  say "alert indications through the server, to a listener"
+  local interop received=$scratch/alerts.jsonl i
+  python3 "$here/alerts.py" listen --port 5990 >"$received" 2>/dev/null &
+  listening=$!
+  for i in $(seq 1 20); do
+    (: </dev/tcp/127.0.0.1/5990) 2>/dev/null && break
+    sleep 0.5
+  done
+  readme "$1"
+  local before
+  before=$(interop_instances)
+  readme_block 'at=http://localhost:5988/$interop'
+  TVRN_SIM_FIXTURE=alerts LD_LIBRARY_PATH=$DTFAJ_DIR python3 "$here/alerts.py" check "$received" ||
+    fail "alert indications differ"
+  readme_block 'wbemcli di "http://$subscription"'
+  [ "$(interop_instances)" = "$before" ] || fail "the subscription left instances behind"
+}
+
+interop_instances() {
+  local c
+  for c in CIM_IndicationSubscription CIM_ListenerDestinationCIMXML CIM_IndicationFilter; do
+    wbemcli ein "$server_url/$interop:$c"
+  done
+}
+
 # Without libdtfaj.so the providers answer: the computer system and the
 # profile registration as with it, every adapter class with nothing.
 compare_without_library() {
@@ -155,6 +196,10 @@ run_sfcb() {
   say "idle unload (pid $pid) and load again"
   module_pid gone 40 || fail "the module stayed loaded while idle (pid $pid)"
   reloaded_from_new_process "$pid"
+
+  readme '/opt/sfcb/bin/sfcb-stop'
+  readme 'TVRN_SIM_FIXTURE=alerts SFCB_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/sfcb/bin/sfcb-start'
+  alerts_through_server 'interop=root/interop'
 }
 
 run_pegasus() {
@@ -183,6 +228,10 @@ run_pegasus() {
   loader_path=
   /opt/pegasus/bin/pegasus-start
   compare_without_library
+
+  readme '/opt/pegasus/bin/pegasus-stop'
+  readme 'TVRN_SIM_FIXTURE=alerts PEGASUS_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/pegasus/bin/pegasus-start'
+  alerts_through_server 'interop=root/PG_InterOp'
 }
 
 run_"$server"
