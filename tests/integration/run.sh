@@ -42,7 +42,7 @@ readme() {
   awk -v want="$1" '{ sub(/^[ \t]+/, ""); sub(/[ \t]+#.*$/, ""); if ($0 == want) found = 1 }
                     END { exit !found }' README.md ||
     { echo "not in README.md: $1" >&2; exit 1; }
-  echo "+ $1"
+  echo "+ $1" >&2
   eval "$1"
 }
 
@@ -127,6 +127,60 @@ reloaded_from_new_process() {
   [ "$after" != "$before" ] || fail "the module was not unloaded (pid $before)"
 }
 
+# The module's adapter profiles as the interop namespace lists them:
+# organization, version, name. Each is listed exactly once.
+adapter_profiles=('11 "1.3.0" "Storage HBA"' '11 "1.2.0" "FC HBA"' '11 "1.2.0" "Host Discovered Resources"')
+
+# "organization version name" of each profile of a wbemcli ei -nl listing.
+profile_lines() {
+  awk -F= '/^[^-]/ { if (NR > 1) print o " " v " " n; n = v = o = "" }
+           $1 == "-RegisteredName" { n = $2 } $1 == "-RegisteredVersion" { v = $2 }
+           $1 == "-RegisteredOrganization" { o = $2 } END { if (NR) print o " " v " " n }'
+}
+
+# The README's discovery walk: the adapter profiles in the server's interop
+# namespace, each once and no profile twice; Storage HBA's sub-profile; from
+# each adapter profile the host in root/tavrin, which gi finds, and its port
+# controllers and FC ports.
+discovery_walk() {
+  say "discovery from the interop namespace"
+  readme "interop=$server_url/$1"
+  local listed
+  listed=$(readme 'wbemcli ei -nl $interop:CIM_RegisteredProfile RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)
+  local want
+  for want in "${adapter_profiles[@]}"; do
+    [ "$(grep -cxF "$want" <<<"$listed")" -eq 1 ] || fail "not listed once: $want"
+  done
+  [ -z "$(cut -d' ' -f3- <<<"$listed" | sort | uniq -d)" ] || fail "a profile is listed twice: $listed"
+  readme "profile=\$(wbemcli ein \$interop:CIM_RegisteredProfile | grep 'Storage HBA')"
+  [ "$(readme 'wbemcli ai -nl -ac CIM_ReferencedProfile -arc CIM_RegisteredSubProfile "http://$profile" RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)" = '11 "1.0.0" "FCoE Initiator Ports"' ] ||
+    fail "Storage HBA does not lead to its one sub-profile"
+  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"http://\$profile\" | grep TAVRIN_ComputerSystem)"
+  [ "$system" = "$(wbemcli ein "$url:TAVRIN_ComputerSystem")" ] ||
+    fail "Storage HBA leads to '$system', not to the host in root/tavrin"
+  readme 'wbemcli gi -nl "http://$system"' >/dev/null || fail "no gi of $system"
+  local devices cls
+  devices=$(readme 'wbemcli ain -ac CIM_SystemDevice "http://$system"')
+  for cls in TAVRIN_PortController TAVRIN_FCPort; do
+    [ "$(grep "$cls\." <<<"$devices" | sort)" = "$(wbemcli ein "$url:$cls" | sort)" ] ||
+      fail "the host's devices lack some $cls"
+  done
+  for want in 'FC HBA' 'Host Discovered Resources'; do
+    profile=$(wbemcli ein "$interop:CIM_RegisteredProfile" | grep "$want\"")
+    wbemcli ain -ac CIM_ElementConformsToProfile "http://$profile" | grep -qxF "$system" ||
+      fail "$want does not lead to the host"
+  done
+}
+
+# After removal the interop namespace lists none of the module's profiles.
+removed() {
+  local listed
+  listed=$(wbemcli ei -nl "$server_url/$1:CIM_RegisteredProfile" | profile_lines) ||
+    { fail "the server does not answer after removal"; return; }
+  ! grep -qF -e '"Storage HBA"' -e '"FC HBA"' -e '"Host Discovered Resources"' <<<"$listed" ||
+    fail "the module's profiles are still listed after removal: $listed"
+}
+
 run_sfcb() {
   server_module=/opt/sfcb/lib/cmpi/libtvrnprovider.so
   readme 'tools/dev.sh server sfcb'
@@ -138,6 +192,7 @@ run_sfcb() {
   readme 'SFCB_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/sfcb/bin/sfcb-start'
   loader_path=$DTFAJ_DIR
   compare_all
+  discovery_walk root/interop
   readme '/opt/sfcb/bin/sfcb-stop'
 
   # Idle providers are unloaded after providerTimeoutInterval; shortened here,
@@ -155,6 +210,12 @@ run_sfcb() {
   say "idle unload (pid $pid) and load again"
   module_pid gone 40 || fail "the module stayed loaded while idle (pid $pid)"
   reloaded_from_new_process "$pid"
+
+  say "removal"
+  /opt/sfcb/bin/sfcb-stop
+  readme 'tools/register.sh sfcb --remove'
+  /opt/sfcb/bin/sfcb-start
+  removed root/interop
 }
 
 run_pegasus() {
@@ -167,6 +228,7 @@ run_pegasus() {
   readme 'tools/register.sh pegasus'
   loader_path=$DTFAJ_DIR
   compare_all
+  discovery_walk root/PG_InterOp
 
   local pid
   pid=$(module_pid) || { fail "no process has the module loaded"; return; }
@@ -183,6 +245,10 @@ run_pegasus() {
   loader_path=
   /opt/pegasus/bin/pegasus-start
   compare_without_library
+
+  say "removal"
+  readme 'tools/register.sh pegasus --remove'
+  removed root/PG_InterOp
 }
 
 run_"$server"
