@@ -166,8 +166,28 @@ register_sfcb() {
   $remove || loader_note SFCB_LD_LIBRARY_PATH
 }
 
+# The registration's PG_ProviderProfileCapabilities as cimcli arguments, one
+# instance a line, tab-separated (cimmof reads no empty array, which a
+# profile without sub-profiles has); with "rest", every other instance, for
+# cimmof.
+profile_capabilities() {
+  awk -v want="$1" 'BEGIN { RS = ""; ORS = "\n\n" }
+    /^instance of PG_ProviderProfileCapabilities/ != (want == "rest") {
+      if (want == "rest") { print; next }
+      n = split($0, lines, "\n"); out = ""
+      for (i = 1; i <= n; i++) {
+        if (lines[i] !~ /^ *[A-Za-z]+ = .*;$/) continue
+        name = lines[i]; sub(/^ */, "", name); sub(/ = .*/, "", name)
+        value = lines[i]; sub(/^[^=]*= /, "", value); sub(/;$/, "", value)
+        gsub(/[{}"]/, "", value); gsub(/, /, ",", value)
+        out = out (out == "" ? "" : "\t") name (value == "" ? "!" : "=" value)
+      }
+      printf "%s\n", out
+    }' "$data/tvrnprovider-registration.mof"
+}
+
 register_pegasus() {
-  local commands=(cimmof cimprovider cimconfig)
+  local commands=(cimmof cimprovider cimconfig cimcli)
   local P
   P=$(find_server OpenPegasus "install the prebuilt one with 'tools/dev.sh server pegasus'" /opt/pegasus /usr/local /usr)
   local interop=root/PG_InterOp
@@ -181,6 +201,12 @@ register_pegasus() {
   if printf '%s\n' "$modules" | awk '{ print $1 }' | grep -qx "$module_name"; then
     "$P/bin/cimprovider" -r -m "$module_name" >/dev/null
   fi
+  # Removing the module leaves its profile capabilities behind.
+  local path
+  "$P/bin/cimcli" ni -n "$interop" PG_ProviderProfileCapabilities 2>/dev/null |
+    grep -F "ProviderModuleName=\"$module_name\"" | while read -r path; do
+      "$P/bin/cimcli" di -n "$interop" "$path" >/dev/null
+    done
   if $remove; then
     echo "Removed from OpenPegasus ($module_name); the classes stay in $namespace."
     return
@@ -190,7 +216,16 @@ register_pegasus() {
   # are kept as they are (-w: without a warning for each).
   "$P/bin/cimmof" -w -n "$namespace" "$data/dmtf_qualifiers.mof"
   "$P/bin/cimmof" -w -aE -n "$namespace" "$data/dmtf_classes.mof" "$data/tavrin.mof"
-  "$P/bin/cimmof" -n "$interop" "$data/tvrnprovider-registration.mof"
+  local work
+  work=$(mktemp -d)
+  # shellcheck disable=SC2064
+  trap "rm -rf '$work'" EXIT
+  profile_capabilities rest >"$work/registration.mof"
+  "$P/bin/cimmof" -n "$interop" "$work/registration.mof"
+  local args
+  profile_capabilities only | while IFS=$'\t' read -r -a args; do
+    "$P/bin/cimcli" ci -n "$interop" PG_ProviderProfileCapabilities "${args[@]}" >/dev/null
+  done
   echo "Registered with OpenPegasus in $namespace and $interop ($module_name);"
   echo "in force at once, no restart needed."
   loader_note PEGASUS_LD_LIBRARY_PATH

@@ -144,30 +144,31 @@ profile_lines() {
 # controllers and FC ports.
 discovery_walk() {
   say "discovery from the interop namespace"
-  readme "interop=$server_url/$1"
+  readme 'wbem=http://localhost:5988'
+  readme "interop=$1"
   local listed
-  listed=$(readme 'wbemcli ei -nl $interop:CIM_RegisteredProfile RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)
+  listed=$(readme 'wbemcli ei -nl $wbem/$interop:CIM_RegisteredProfile RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)
   local want
   for want in "${adapter_profiles[@]}"; do
     [ "$(grep -cxF "$want" <<<"$listed")" -eq 1 ] || fail "not listed once: $want"
   done
-  [ -z "$(cut -d' ' -f3- <<<"$listed" | sort | uniq -d)" ] || fail "a profile is listed twice: $listed"
-  readme "profile=\$(wbemcli ein \$interop:CIM_RegisteredProfile | grep 'Storage HBA')"
-  [ "$(readme 'wbemcli ai -nl -ac CIM_ReferencedProfile -arc CIM_RegisteredSubProfile "http://$profile" RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)" = '11 "1.0.0" "FCoE Initiator Ports"' ] ||
+  [ -z "$(sort <<<"$listed" | uniq -d)" ] || fail "a profile is listed twice: $listed"
+  readme "profile=\$(wbemcli ein \$wbem/\$interop:CIM_RegisteredProfile | grep 'Storage HBA' | cut -d/ -f2-)"
+  [ "$(readme 'wbemcli ai -nl -ac CIM_ReferencedProfile -arc CIM_RegisteredSubProfile "$wbem/$profile" RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)" = '11 "1.0.0" "FCoE Initiator Ports"' ] ||
     fail "Storage HBA does not lead to its one sub-profile"
-  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"http://\$profile\" | grep TAVRIN_ComputerSystem)"
-  [ "$system" = "$(wbemcli ein "$url:TAVRIN_ComputerSystem")" ] ||
+  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"\$wbem/\$profile\" | grep TAVRIN_ComputerSystem | cut -d/ -f2-)"
+  [ "$system" = "$(wbemcli ein "$url:TAVRIN_ComputerSystem" | cut -d/ -f2-)" ] ||
     fail "Storage HBA leads to '$system', not to the host in root/tavrin"
-  readme 'wbemcli gi -nl "http://$system"' >/dev/null || fail "no gi of $system"
+  readme 'wbemcli gi -nl "$wbem/$system"' >/dev/null || fail "no gi of $system"
   local devices cls
-  devices=$(readme 'wbemcli ain -ac CIM_SystemDevice "http://$system"')
+  devices=$(readme 'wbemcli ain -ac CIM_SystemDevice "$wbem/$system"' | cut -d/ -f2-)
   for cls in TAVRIN_PortController TAVRIN_FCPort; do
-    [ "$(grep "$cls\." <<<"$devices" | sort)" = "$(wbemcli ein "$url:$cls" | sort)" ] ||
+    [ "$(grep "^root/tavrin:$cls\." <<<"$devices" | sort)" = "$(wbemcli ein "$url:$cls" | cut -d/ -f2- | sort)" ] ||
       fail "the host's devices lack some $cls"
   done
   for want in 'FC HBA' 'Host Discovered Resources'; do
-    profile=$(wbemcli ein "$interop:CIM_RegisteredProfile" | grep "$want\"")
-    wbemcli ain -ac CIM_ElementConformsToProfile "http://$profile" | grep -qxF "$system" ||
+    profile=$(wbemcli ein "$wbem/$interop:CIM_RegisteredProfile" | grep "$want" | cut -d/ -f2-)
+    wbemcli ain -ac CIM_ElementConformsToProfile "$wbem/$profile" | cut -d/ -f2- | grep -qxF "$system" ||
       fail "$want does not lead to the host"
   done
 }

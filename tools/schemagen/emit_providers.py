@@ -254,9 +254,12 @@ def profile_capabilities(provs, profiles):
         if other:
             out += ['    OtherRegisteredProfile = "%s";' % other,
                     '    OtherProfileOrganization = "%s";' % other_org]
+        # RegisteredSubProfiles is required, empty or not; the rest only
+        # where there are sub-profiles.
         out += ['    ProfileVersion = "%s";' % version,
-                "    RegisteredSubProfiles = {%s};" % ", ".join(str(c) for c, _, _ in subs),
-                "    SubProfileVersions = {%s};" % ", ".join('"%s"' % r[4] for r in required)]
+                "    RegisteredSubProfiles = {%s};" % ", ".join(str(c) for c, _, _ in subs)]
+        if required:
+            out.append("    SubProfileVersions = {%s};" % ", ".join('"%s"' % r[4] for r in required))
         others = [(n, o) for _, n, o in subs if n]
         if others:
             out += ["    OtherRegisteredSubProfiles = {%s};" % ", ".join('"%s"' % n for n, _ in others),
