@@ -224,7 +224,8 @@ register_pegasus() {
   "$P/bin/cimmof" -n "$interop" "$work/registration.mof"
   local args
   profile_capabilities only | while IFS=$'\t' read -r -a args; do
-    "$P/bin/cimcli" ci -n "$interop" PG_ProviderProfileCapabilities "${args[@]}" >/dev/null
+    "$P/bin/cimcli" ci -n "$interop" PG_ProviderProfileCapabilities "${args[@]}" >/dev/null ||
+      die "OpenPegasus refused the profile capabilities ${args[2]}"
   done
   echo "Registered with OpenPegasus in $namespace and $interop ($module_name);"
   echo "in force at once, no restart needed."

@@ -10,8 +10,9 @@
 # runs), and compares what wbemcli gets from the server with what tvrncli
 # gives (check.py): every class of `classes`, gi of every path returned,
 # the requests of `requests` (associations, methods, bad requests, after
-# which the provider process must be the same), then the module without
-# libdtfaj.so on the loader path, and unloading and loading it again. It
+# which the provider process must be the same), the README's discovery walk
+# from the server's interop namespace, then the module without libdtfaj.so
+# on the loader path, unloading and loading it again, and removing it. It
 # stops the server whatever happens. See README.md in this directory.
 set -euo pipefail
 
