@@ -204,7 +204,7 @@ register_pegasus() {
   # Removing the module leaves its profile capabilities behind.
   local path
   "$P/bin/cimcli" ni -n "$interop" PG_ProviderProfileCapabilities 2>/dev/null |
-    grep -F "ProviderModuleName=\"$module_name\"" | while read -r path; do
+    awk -v m="ProviderModuleName=\"$module_name\"" 'index($0, m)' | while read -r path; do
       "$P/bin/cimcli" di -n "$interop" "$path" >/dev/null
     done
   if $remove; then
