@@ -186,6 +186,47 @@ profile_capabilities() {
     }' "$data/tvrnprovider-registration.mof"
 }
 
+# Creates an instance of CLASS in NAMESPACE for each line of standard input
+# (Name=value or Name! for an empty array, tab-separated; array values
+# comma-separated) through the server's HTTP port: neither cimmof nor cimcli
+# gives a property an empty array, which OpenPegasus requires of a profile
+# without sub-profiles.
+create_instances() {
+  python3 - "$@" <<'PY'
+import http.client, sys
+from xml.sax.saxutils import escape
+port, namespace, cls = sys.argv[1:]
+types = {"RegisteredProfile": "uint16", "RegisteredSubProfiles": "uint16"}
+arrays = {"RegisteredSubProfiles", "SubProfileVersions", "OtherRegisteredSubProfiles",
+          "OtherSubProfileOrganizations", "ConformingElements"}
+for line in sys.stdin.read().splitlines():
+    props = []
+    for item in line.split("\t"):
+        name, value = (item[:-1], "") if item.endswith("!") else item.split("=", 1)
+        kind = types.get(name, "string")
+        if name in arrays:
+            values = "".join("<VALUE>%s</VALUE>" % escape(v) for v in value.split(",") if v)
+            props.append('<PROPERTY.ARRAY NAME="%s" TYPE="%s"><VALUE.ARRAY>%s</VALUE.ARRAY>'
+                         "</PROPERTY.ARRAY>" % (name, kind, values))
+        else:
+            props.append('<PROPERTY NAME="%s" TYPE="%s"><VALUE>%s</VALUE></PROPERTY>'
+                         % (name, kind, escape(value)))
+    path = "".join('<NAMESPACE NAME="%s"/>' % n for n in namespace.split("/"))
+    body = ('<?xml version="1.0" encoding="utf-8"?><CIM CIMVERSION="2.0" DTDVERSION="2.0">'
+            '<MESSAGE ID="1" PROTOCOLVERSION="1.0"><SIMPLEREQ><IMETHODCALL NAME="CreateInstance">'
+            "<LOCALNAMESPACEPATH>%s</LOCALNAMESPACEPATH><IPARAMVALUE NAME=\"NewInstance\">"
+            '<INSTANCE CLASSNAME="%s">%s</INSTANCE></IPARAMVALUE></IMETHODCALL></SIMPLEREQ>'
+            "</MESSAGE></CIM>" % (path, cls, "".join(props)))
+    connection = http.client.HTTPConnection("localhost", int(port))
+    connection.request("POST", "/cimom", body.encode(), {
+        "Content-Type": "application/xml; charset=utf-8", "CIMOperation": "MethodCall",
+        "CIMMethod": "CreateInstance", "CIMObject": namespace.replace("/", "%2F")})
+    answer = connection.getresponse().read().decode()
+    if "<ERROR" in answer or "<IRETURNVALUE>" not in answer:
+        sys.exit("register: the server refused %s %s: %s" % (cls, line.split("\t")[2], answer))
+PY
+}
+
 register_pegasus() {
   local commands=(cimmof cimprovider cimconfig cimcli)
   local P
@@ -222,11 +263,9 @@ register_pegasus() {
   trap "rm -rf '$work'" EXIT
   profile_capabilities rest >"$work/registration.mof"
   "$P/bin/cimmof" -n "$interop" "$work/registration.mof"
-  local args
-  profile_capabilities only | while IFS=$'\t' read -r -a args; do
-    "$P/bin/cimcli" ci -n "$interop" PG_ProviderProfileCapabilities "${args[@]}" >/dev/null ||
-      die "OpenPegasus refused the profile capabilities ${args[2]}"
-  done
+  local port
+  port=$("$P/bin/cimconfig" -g httpPort -c 2>/dev/null | sed -n 's/^Current value: *//p')
+  profile_capabilities only | create_instances "${port:-5988}" "$interop" PG_ProviderProfileCapabilities
   echo "Registered with OpenPegasus in $namespace and $interop ($module_name);"
   echo "in force at once, no restart needed."
   loader_note PEGASUS_LD_LIBRARY_PATH
