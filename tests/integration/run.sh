@@ -154,10 +154,12 @@ discovery_walk() {
     [ "$(grep -cxF "$want" <<<"$listed")" -eq 1 ] || fail "not listed once: $want"
   done
   [ -z "$(sort <<<"$listed" | uniq -d)" ] || fail "a profile is listed twice: $listed"
-  readme "profile=\$(wbemcli ein \$wbem/\$interop:CIM_RegisteredProfile | grep 'Storage HBA' | cut -d/ -f2-)"
+  readme "profile=\$(wbemcli ein \$wbem/\$interop:CIM_RegisteredProfile | grep 'Storage HBA' | cut -d/ -f2-)" ||
+    { fail "no Storage HBA profile"; return; }
   [ "$(readme 'wbemcli ai -nl -ac CIM_ReferencedProfile -arc CIM_RegisteredSubProfile "$wbem/$profile" RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)" = '11 "1.0.0" "FCoE Initiator Ports"' ] ||
     fail "Storage HBA does not lead to its one sub-profile"
-  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"\$wbem/\$profile\" | grep TAVRIN_ComputerSystem | cut -d/ -f2-)"
+  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"\$wbem/\$profile\" | grep TAVRIN_ComputerSystem | cut -d/ -f2-)" ||
+    { fail "Storage HBA leads to no computer system"; return; }
   [ "$system" = "$(wbemcli ein "$url:TAVRIN_ComputerSystem" | cut -d/ -f2-)" ] ||
     fail "Storage HBA leads to '$system', not to the host in root/tavrin"
   readme 'wbemcli gi -nl "$wbem/$system"' >/dev/null || fail "no gi of $system"
@@ -168,7 +170,7 @@ discovery_walk() {
       fail "the host's devices lack some $cls"
   done
   for want in 'FC HBA' 'Host Discovered Resources'; do
-    profile=$(wbemcli ein "$wbem/$interop:CIM_RegisteredProfile" | grep "$want" | cut -d/ -f2-)
+    profile=$(wbemcli ein "$wbem/$interop:CIM_RegisteredProfile" | grep "$want" | cut -d/ -f2-) || true
     wbemcli ain -ac CIM_ElementConformsToProfile "$wbem/$profile" | cut -d/ -f2- | grep -qxF "$system" ||
       fail "$want does not lead to the host"
   done
