@@ -24,8 +24,9 @@ here=tests/integration
 server_url=http://localhost:5988
 url=$server_url/root/tavrin
 # OpenPegasus's interop namespace, where the module asks for the server's
-# object manager (SFCB answers there too) and OpenPegasus keeps registrations.
-interop=root/PG_InterOp
+# object manager (SFCB answers there too) and OpenPegasus keeps registrations;
+# named apart from the README walk's $interop.
+pg_interop=root/PG_InterOp
 scratch=$(mktemp -d)
 failures=0
 unset TVRN_SIM_FIXTURE # the built-in host, for the server and tvrncli alike
@@ -52,7 +53,7 @@ readme() {
 # is given as a seed.
 check() {
   LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" \
-    --seed-from "$interop:CIM_ObjectManager" "$@"
+    --seed-from "$pg_interop:CIM_ObjectManager" "$@"
 }
 
 stop_server() {
@@ -103,7 +104,7 @@ indication_registered() {
       registration=$(awk '/^\[/ { on = ($0 == "[TAVRIN_AlertIndication]") } on' \
         /opt/sfcb/var/lib/sfcb/registration/providerRegister) ;;
     pegasus)
-      registration=$(wbemcli gi -nl "$server_url/$interop:"'PG_ProviderCapabilities.ProviderModuleName="tvrnprovider_Module",ProviderName="TAVRIN_AlertIndication_Provider",CapabilityID="TAVRIN_AlertIndication"' 2>&1 |
+      registration=$(wbemcli gi -nl "$server_url/$pg_interop:"'PG_ProviderCapabilities.ProviderModuleName="tvrnprovider_Module",ProviderName="TAVRIN_AlertIndication_Provider",CapabilityID="TAVRIN_AlertIndication"' 2>&1 |
         sed -n 's/^-ProviderType=/type: /p' | tr , ' ') ;;
   esac
   grep -qE '^ *type:.* (indication|4)( |$)' <<<"$registration" ||
