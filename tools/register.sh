@@ -192,7 +192,9 @@ profile_capabilities() {
 # gives a property an empty array, which OpenPegasus requires of a profile
 # without sub-profiles.
 create_instances() {
-  python3 - "$@" <<'PY'
+  local code
+  code=$(
+    cat <<'PY'
 import http.client, sys
 from xml.sax.saxutils import escape
 port, namespace, cls = sys.argv[1:]
@@ -225,6 +227,8 @@ for line in sys.stdin.read().splitlines():
     if "<ERROR" in answer or "<IRETURNVALUE>" not in answer:
         sys.exit("register: the server refused %s %s: %s" % (cls, line.split("\t")[2], answer))
 PY
+  )
+  python3 -c "$code" "$@"
 }
 
 register_pegasus() {
