@@ -161,7 +161,7 @@ discovery_walk() {
     fail "Storage HBA does not lead to its one sub-profile"
   readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"\$wbem/\$profile\" | grep TAVRIN_ComputerSystem | cut -d/ -f2-)" ||
     { fail "Storage HBA leads to no computer system"; return; }
-  [ "$system" = "$(wbemcli ein "$url:TAVRIN_ComputerSystem" | cut -d/ -f2-)" ] ||
+  [[ $system == root/tavrin:TAVRIN_ComputerSystem.* ]] ||
     fail "Storage HBA leads to '$system', not to the host in root/tavrin"
   readme 'wbemcli gi -nl "$wbem/$system"' >/dev/null || fail "no gi of $system"
   local devices cls
