@@ -176,7 +176,7 @@ int _source(CMPI_Adapter* adapter, const CMPIObjectPath* op, Instance*& source) 
 CMPIStatus associators(CMPIAssociationMI* mi, const CMPIContext* context, const CMPIResult* result,
                        const CMPIObjectPath* op, const char*, const char* result_class,
                        const char* role, const char* result_role, const char** properties) {
-    return run_entry("associators", mi ? mi->hdl : nullptr, context,
+    return run_entry("associators", mi ? mi->hdl : nullptr, context, op,
                      [&](CMPI_Adapter* adapter, Entry_Scope& scope) -> Entry_Status {
                          Instance* source = nullptr;
                          int rc = _source(adapter, op, source);
@@ -209,7 +209,7 @@ CMPIStatus associatorNames(CMPIAssociationMI* mi, const CMPIContext* context,
                            const CMPIResult* result, const CMPIObjectPath* op, const char*,
                            const char* result_class, const char* role, const char* result_role) {
     return run_entry(
-        "associatorNames", mi ? mi->hdl : nullptr, context,
+        "associatorNames", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope& scope) -> Entry_Status {
             Instance* source = nullptr;
             int rc = _source(adapter, op, source);
@@ -231,7 +231,7 @@ CMPIStatus references(CMPIAssociationMI* mi, const CMPIContext* context, const C
                       const CMPIObjectPath* op, const char*, const char* role,
                       const char** properties) {
     return run_entry(
-        "references", mi ? mi->hdl : nullptr, context,
+        "references", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope& scope) -> Entry_Status {
             Instance* source = nullptr;
             int rc = _source(adapter, op, source);
@@ -255,7 +255,7 @@ CMPIStatus referenceNames(CMPIAssociationMI* mi, const CMPIContext* context,
                           const CMPIResult* result, const CMPIObjectPath* op, const char*,
                           const char* role) {
     return run_entry(
-        "referenceNames", mi ? mi->hdl : nullptr, context,
+        "referenceNames", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope& scope) -> Entry_Status {
             Instance* source = nullptr;
             int rc = _source(adapter, op, source);

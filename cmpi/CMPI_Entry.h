@@ -12,6 +12,7 @@
 
 #include "cmpi/CMPI_Adapter.h"
 #include "cmpi/CMPI_Thread_Context.h"
+#include "cmpi/Converter.h"
 #include "framework/Request_Failure.h"
 
 namespace CPTA {
@@ -38,6 +39,9 @@ public:
     Entry_Scope& operator=(const Entry_Scope&) = delete;
 
     const CMPIContext* cmpi_context() const { return _context.context().cmpi_context(); }
+
+    // Records the namespace of the request's object path in its context.
+    void name_space(const CMPIObjectPath* op) { _context.name_space(name_space_of(op)); }
 
 private:
     CMPI_Adapter* _adapter;
@@ -89,6 +93,18 @@ CMPIStatus run_entry(const char* name, void* hdl, const CMPIContext* context, F&
     }
     _log_return(name, status);
     return _make_status(broker, status);
+}
+
+// The same for an entry on an object path, whose namespace the request's
+// thread context records.
+template <class F>
+CMPIStatus run_entry(const char* name, void* hdl, const CMPIContext* context,
+                     const CMPIObjectPath* op, F&& body) {
+    return run_entry(name, hdl, context,
+                     [&](CMPI_Adapter* adapter, Entry_Scope& scope) -> Entry_Status {
+                         scope.name_space(op);
+                         return body(adapter, scope);
+                     });
 }
 
 // Converts one instance into a CMPI instance on its object path in the name

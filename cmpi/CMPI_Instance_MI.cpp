@@ -72,7 +72,7 @@ Entry_Status _done(const CMPIResult* result) {
 CMPIStatus enumInstanceNames(CMPIInstanceMI* mi, const CMPIContext* context,
                              const CMPIResult* result, const CMPIObjectPath* op) {
     return run_entry(
-        "enumInstanceNames", mi ? mi->hdl : nullptr, context,
+        "enumInstanceNames", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope&) -> Entry_Status {
             const Meta_Class* mc = nullptr;
             Entry_Status cls = _target_class(adapter, op, mc);
@@ -99,7 +99,7 @@ CMPIStatus enumInstanceNames(CMPIInstanceMI* mi, const CMPIContext* context,
 CMPIStatus enumInstances(CMPIInstanceMI* mi, const CMPIContext* context, const CMPIResult* result,
                          const CMPIObjectPath* op, const char** properties) {
     return run_entry(
-        "enumInstances", mi ? mi->hdl : nullptr, context,
+        "enumInstances", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope&) -> Entry_Status {
             const Meta_Class* mc = nullptr;
             Entry_Status cls = _target_class(adapter, op, mc);
@@ -127,7 +127,7 @@ CMPIStatus enumInstances(CMPIInstanceMI* mi, const CMPIContext* context, const C
 CMPIStatus getInstance(CMPIInstanceMI* mi, const CMPIContext* context, const CMPIResult* result,
                        const CMPIObjectPath* op, const char** properties) {
     return run_entry(
-        "getInstance", mi ? mi->hdl : nullptr, context,
+        "getInstance", mi ? mi->hdl : nullptr, context, op,
         [&](CMPI_Adapter* adapter, Entry_Scope&) -> Entry_Status {
             const Meta_Class* mc = nullptr;
             Entry_Status cls = _target_class(adapter, op, mc);

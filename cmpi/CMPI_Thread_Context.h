@@ -69,6 +69,7 @@ public:
     Context_Scope& operator=(const Context_Scope&) = delete;
 
     const CMPI_Thread_Context& context() const { return _context; }
+    void name_space(const String& name_space) { _context.name_space(name_space); }
 
 private:
     CMPI_Thread_Context _context;

@@ -53,8 +53,14 @@ public:
     // Restores the top that the current one remembered (does not destroy it).
     static void pop();
 
+    // The namespace of the request the context serves; empty when it is not
+    // known (a thread of the module's own).
+    const String& name_space() const { return _name_space; }
+    void name_space(const String& name_space) { _name_space = name_space; }
+
 private:
     Thread_Context* _prev;
+    String _name_space;
 };
 
 }  // namespace CPTA

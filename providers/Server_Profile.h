@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "gateway/ProviderUtil.h"
 #include "providers/Association_Pairing.h"
 #include "providers/Inventory_Provider.h"
 #include "server/ProfileAssociations.h"
@@ -22,6 +23,17 @@ namespace CPTA {
 
 inline Array<Instance*> fromServerManager(classId_t classId) {
     return ServerManager::getServerManager()->getInstances(classId);
+}
+
+// Instances that live in the module's namespace, named with it while the
+// request is in the server's interop namespace, so that references to them
+// lead back to where they are.
+inline const Array<Instance*>& inModuleNamespace(const Array<Instance*>& instances) {
+    if (ServerManager::inServerNamespace())
+        for (size_t i = 0; i < instances.size(); i++)
+            if (instances[i] != nullptr)
+                instances[i]->__name_space = ProviderUtil::NAMESPACE;
+    return instances;
 }
 
 template <class C, const Pairing& RULE>

@@ -21,9 +21,10 @@ public:
             [](Profile_Sets& sets, std::vector<Profile_Pair>& pairs) {
                 const Array<Instance*>& profiles =
                     sets.fetch(fromServerManager, CID_REGISTERED_PROFILE);
-                const Array<Instance*>& systems = sets.fetch(fromFCHBAManager, CID_COMPUTER_SYSTEM);
+                const Array<Instance*>& systems =
+                    inModuleNamespace(sets.fetch(fromFCHBAManager, CID_COMPUTER_SYSTEM));
                 const Array<Instance*>& managers =
-                    sets.fetch(fromServerManager, CID_OBJECT_MANAGER);
+                    inModuleNamespace(sets.fetch(fromServerManager, CID_OBJECT_MANAGER));
                 return planConformance(
                     profiles, sets.fetch(fromServerManager, CID_REGISTERED_SUB_PROFILE),
                     Profile_Sets::only(systems), Profile_Sets::only(managers), pairs);

@@ -9,8 +9,6 @@ namespace CPTA {
 
 namespace {
 
-const char* const kHostProfiles[] = {"FC HBA", "Host Discovered Resources", "Storage HBA"};
-
 // Element i as a C; null when it is of another class.
 template <class C>
 const C* elementAt(const Array<Instance*>& instances, size_t i) {
@@ -28,11 +26,9 @@ bool named(const Property<String>& name, const char* text) {
     return !name.null && name.value.equali(text);
 }
 
-bool isHostProfile(const TAVRIN_RegisteredProfile* profile) {
-    for (const char* name : kHostProfiles)
-        if (named(profile->InstanceID, name))
-            return true;
-    return false;
+Conformance conformance(const TAVRIN_RegisteredProfile* profile) {
+    return profile->InstanceID.null ? Conformance::NONE
+                                    : ServerManager::conformanceOf(profile->InstanceID.value);
 }
 
 }  // namespace
@@ -60,12 +56,13 @@ bool planConformance(const Array<Instance*>& profiles, const Array<Instance*>& s
             continue;
         TVRN_LOG(LL_INFO, "Building association instance for profile : %s",
                  profile->InstanceID.value.c_str());
-        if (isHostProfile(profile)) {
+        const Conformance conforms = conformance(profile);
+        if (conforms == Conformance::HOST) {
             if (system == nullptr)
                 TVRN_LOG(LL_ERR, "Invalid number of ComputerSystem class instances");
             else
                 pairs.push_back({profile, system});
-        } else if (named(profile->InstanceID, "Server")) {
+        } else if (conforms == Conformance::MANAGER) {
             if (manager == nullptr)
                 TVRN_LOG(LL_ERR, "Invalid number of ObjectManager class instances");
             else

@@ -18,9 +18,9 @@ struct Profile_Pair {
 };
 
 // The conformance pairs, in delivery order: for each profile in order, the
-// host (`system`) for "FC HBA", "Host Discovered Resources" and "Storage HBA"
-// and the object manager (`manager`) for "Server", names compared without
-// regard to case; then the SMI-S profile with every other profile and with
+// host (`system`) or the object manager (`manager`) where the profile's row
+// says so ("FC HBA", "Host Discovered Resources" and "Storage HBA"; "Server"),
+// names compared without regard to case; then the SMI-S profile with every other profile and with
 // every sub-profile. A null host or object manager (there was not exactly
 // one) is logged and its profiles go without. False, with nothing added to
 // `pairs`, when there is no profile or no SMI-S profile.

@@ -1,10 +1,12 @@
 #include "server/ServerManager.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "cmpi/cimom.h"
 #include "framework/Log.h"
+#include "framework/Thread_Context.h"
 #include "gateway/ProviderUtil.h"
 #include "inventory/FCHBAManager.h"
 #include "inventory/InventoryCommon.h"
@@ -43,44 +45,31 @@ struct Profile_Row {
     const char* description;
     uint16 organization;
     const char* version;
+    Conformance conforms;
 };
 
+// The rows of server/Profiles.def, one kind at a time.
+#define TVRN_ROW(name, caption, description, organization, version, conforms) \
+    {name, caption, description, k##organization, version, Conformance::conforms},
+
 const Profile_Row kProfiles[] = {
-    {"SMI-S", "SMI-S", "This instance models the SMI-S standard as such", kSNIA, "1.2.0"},
-    {"FC HBA", "FC HBA Profile", "The FC HBA Profile models the HBA device", kSNIA, "1.2.0"},
-    {"Server", "Server Profile", "The Server Profile models the CIM Server", kSNIA, "1.2.0"},
-    {"Host Discovered Resources", "Host Discovered Resources Profile",
-     "The HDR profile models the discovered storage resources", kSNIA, "1.2.0"},
-    {"Storage HBA", "Storage HBA Profile",
-     "The Storage HBA Profile models the manageable elements of an HBA", kSNIA, "1.3.0"},
+#define TVRN_PROFILE TVRN_ROW
+#define TVRN_SUB_PROFILE(...)
+#define TVRN_REQUIRES(...)
+#include "server/Profiles.def"
+#undef TVRN_PROFILE
+#undef TVRN_SUB_PROFILE
+#undef TVRN_REQUIRES
 };
 
 const Profile_Row kSubProfiles[] = {
-    {"FC Initiator Ports", "FC Initiator Ports subprofile",
-     "The FC Initiator Ports subprofile models the ports present in the HBA device", kSNIA,
-     "1.2.0"},
-    {"Profile Registration", "Profile Registration Profile",
-     "The Profile Registration Profile models the profiles registered in the object manager.",
-     kSNIA, "1.0.0"},
-    {"Access Points", "Access Points subprofile",
-     "This models the management service(s) points available to the user.", kSNIA, "1.2.0"},
-    {"Software Update", "Software Update profile",
-     "This models the software installation service available to the user.", kDMTF, "1.0.0"},
-    {"Software Inventory", "Software Inventory profile",
-     "This models the softwares installed and available for installation on the system.", kDMTF,
-     "1.0.0"},
-    {"Physical Asset", "Physical Asset profile",
-     "This models the physical aspects of the adapter hardware.", kDMTF, "1.0.2"},
-    {"Ethernet Port", "Ethernet Port profile",
-     "This models the ethernet characteristics of the port present in the adapter.", kDMTF,
-     "1.0.0"},
-    {"Diagnostics Profile", "Diagnostics Profile",
-     "This models the diagnostic services available for the adapters and its ports.", kDMTF,
-     "2.0.0"},
-    {"Host LAN Network Port", "Host LAN Network Port Profile",
-     "This models the network interfaces associated with the network ports", kDMTF, "1.0.0"},
-    {"FCoE Initiator Ports", "FCoE Initiator Ports Profile",
-     "This models the FCoE functionality of CNAs", kSNIA, "1.0.0"},
+#define TVRN_PROFILE(...)
+#define TVRN_SUB_PROFILE(...) TVRN_ROW(__VA_ARGS__, NONE)
+#define TVRN_REQUIRES(...)
+#include "server/Profiles.def"
+#undef TVRN_PROFILE
+#undef TVRN_SUB_PROFILE
+#undef TVRN_REQUIRES
 };
 
 // The sub-profiles each profile requires, in order. A profile not listed
@@ -89,23 +78,48 @@ const struct {
     const char* profile;
     const char* subProfile;
 } kRequirements[] = {
-    {"FC HBA", "FC Initiator Ports"},   {"FC HBA", "Software Update"},
-    {"FC HBA", "Software Inventory"},   {"FC HBA", "Access Points"},
-    {"FC HBA", "Physical Asset"},       {"FC HBA", "Ethernet Port"},
-    {"FC HBA", "Diagnostics Profile"},  {"FC HBA", "Host LAN Network Port"},
-    {"Server", "Profile Registration"}, {"Storage HBA", "FCoE Initiator Ports"},
+#define TVRN_PROFILE(...)
+#define TVRN_SUB_PROFILE(...)
+#define TVRN_REQUIRES(profile, subProfile) {profile, subProfile},
+#include "server/Profiles.def"
+#undef TVRN_PROFILE
+#undef TVRN_SUB_PROFILE
+#undef TVRN_REQUIRES
 };
+
+#undef TVRN_ROW
+
+// In the CIM server's interop namespace the server describes itself: the
+// module leaves out the profile its object manager conforms to there, and
+// the sub-profiles only that profile requires.
+bool advertised(const Profile_Row& profile) {
+    return !ServerManager::inServerNamespace() || profile.conforms != Conformance::MANAGER;
+}
+
+bool advertisedSubProfile(const Profile_Row& subProfile) {
+    for (const auto& requirement : kRequirements) {
+        if (std::strcmp(requirement.subProfile, subProfile.name) != 0)
+            continue;
+        for (const Profile_Row& profile : kProfiles)
+            if (std::strcmp(profile.name, requirement.profile) == 0 && advertised(profile))
+                return true;
+    }
+    return !ServerManager::inServerNamespace();
+}
 
 // ---- builders ---------------------------------------------------------------
 
 template <class C>
-void profiles(const Profile_Row* rows, size_t count, InstanceList& out) {
+void profiles(const Profile_Row* rows, size_t count, bool (*wanted)(const Profile_Row&),
+              InstanceList& out) {
     for (size_t i = 0; i < count; i++) {
+        const Profile_Row& row = rows[i];
+        if (!wanted(row))
+            continue;
         C* profile = create<C>(true);
         out.add(profile);
         if (profile == nullptr)
             return;
-        const Profile_Row& row = rows[i];
         profile->InstanceID.set(String(row.name));
         profile->RegisteredName.set(String(row.name));
         profile->Caption.set(String(row.caption));
@@ -118,11 +132,12 @@ void profiles(const Profile_Row* rows, size_t count, InstanceList& out) {
 }
 
 void getRegisteredProfileInstances(InstanceList& out) {
-    profiles<TAVRIN_RegisteredProfile>(kProfiles, std::size(kProfiles), out);
+    profiles<TAVRIN_RegisteredProfile>(kProfiles, std::size(kProfiles), advertised, out);
 }
 
 void getRegisteredSubProfileInstances(InstanceList& out) {
-    profiles<TAVRIN_RegisteredSubProfile>(kSubProfiles, std::size(kSubProfiles), out);
+    profiles<TAVRIN_RegisteredSubProfile>(kSubProfiles, std::size(kSubProfiles),
+                                          advertisedSubProfile, out);
 }
 
 void getNamespaceInstances(InstanceList& out) {
@@ -315,6 +330,20 @@ Array<Instance*> ServerManager::getInstances(classId_t classId) {
         return Array<Instance*>();
     }
     return build(builder);
+}
+
+Conformance ServerManager::conformanceOf(const String& profile) {
+    for (const Profile_Row& row : kProfiles)
+        if (profile.equali(row.name))
+            return row.conforms;
+    return Conformance::NONE;
+}
+
+bool ServerManager::inServerNamespace() {
+    const Thread_Context* context = Thread_Context::top();
+    if (context == nullptr || context->name_space().size() == 0)
+        return false;
+    return !context->name_space().equali(ProviderUtil::NAMESPACE);
 }
 
 Array<String> ServerManager::getSubProfilesOfProfile(const String& profile) {

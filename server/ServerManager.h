@@ -16,6 +16,11 @@
 
 namespace CPTA {
 
+// What conforms to a registered profile: nothing (the SMI-S profile, paired
+// with the other profiles instead), the host's computer system, or the
+// object manager.
+enum class Conformance { NONE, HOST, MANAGER };
+
 class ServerManager {
 public:
     static ServerManager* getServerManager();
@@ -27,6 +32,18 @@ public:
     // The sub-profiles a registered profile requires, in order; the profile
     // name is compared without regard to case.
     Array<String> getSubProfilesOfProfile(const String& profile);
+
+    // What conforms to the registered profile of that name (compared without
+    // regard to case); NONE for a name that is none of the module's.
+    static Conformance conformanceOf(const String& profile);
+
+    // True while the request is in a namespace other than the module's own:
+    // the CIM server's interop namespace, where the server describes itself
+    // and the module advertises the profiles it implements. There the module
+    // serves neither the profile the object manager conforms to nor the
+    // sub-profiles only that one requires, and the elements it names stay
+    // in the module's namespace.
+    static bool inServerNamespace();
 
 private:
     ServerManager();

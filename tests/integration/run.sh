@@ -10,8 +10,9 @@
 # runs), and compares what wbemcli gets from the server with what tvrncli
 # gives (check.py): every class of `classes`, gi of every path returned,
 # the requests of `requests` (associations, methods, bad requests, after
-# which the provider process must be the same), then the module without
-# libdtfaj.so on the loader path, and unloading and loading it again. It
+# which the provider process must be the same), the README's discovery walk
+# from the server's interop namespace, then the module without libdtfaj.so
+# on the loader path, unloading and loading it again, and removing it. It
 # stops the server whatever happens. See README.md in this directory.
 set -euo pipefail
 
@@ -23,8 +24,9 @@ here=tests/integration
 server_url=http://localhost:5988
 url=$server_url/root/tavrin
 # OpenPegasus's interop namespace, where the module asks for the server's
-# object manager (SFCB answers there too) and OpenPegasus keeps registrations.
-interop=root/PG_InterOp
+# object manager (SFCB answers there too) and OpenPegasus keeps registrations;
+# named apart from the README walk's $interop.
+pg_interop=root/PG_InterOp
 scratch=$(mktemp -d)
 failures=0
 unset TVRN_SIM_FIXTURE # the built-in host, for the server and tvrncli alike
@@ -42,7 +44,7 @@ readme() {
   awk -v want="$1" '{ sub(/^[ \t]+/, ""); sub(/[ \t]+#.*$/, ""); if ($0 == want) found = 1 }
                     END { exit !found }' README.md ||
     { echo "not in README.md: $1" >&2; exit 1; }
-  echo "+ $1"
+  echo "+ $1" >&2
   eval "$1"
 }
 
@@ -62,7 +64,7 @@ readme_block() {
 # is given as a seed.
 check() {
   LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" \
-    --seed-from "$interop:CIM_ObjectManager" "$@"
+    --seed-from "$pg_interop:CIM_ObjectManager" "$@"
 }
 
 stop_server() {
@@ -113,7 +115,7 @@ indication_registered() {
       registration=$(awk '/^\[/ { on = ($0 == "[TAVRIN_AlertIndication]") } on' \
         /opt/sfcb/var/lib/sfcb/registration/providerRegister) ;;
     pegasus)
-      registration=$(wbemcli gi -nl "$server_url/$interop:"'PG_ProviderCapabilities.ProviderModuleName="tvrnprovider_Module",ProviderName="TAVRIN_AlertIndication_Provider",CapabilityID="TAVRIN_AlertIndication"' 2>&1 |
+      registration=$(wbemcli gi -nl "$server_url/$pg_interop:"'PG_ProviderCapabilities.ProviderModuleName="tvrnprovider_Module",ProviderName="TAVRIN_AlertIndication_Provider",CapabilityID="TAVRIN_AlertIndication"' 2>&1 |
         sed -n 's/^-ProviderType=/type: /p' | tr , ' ') ;;
   esac
   grep -qE '^ *type:.* (indication|4)( |$)' <<<"$registration" ||
@@ -168,6 +170,63 @@ reloaded_from_new_process() {
   [ "$after" != "$before" ] || fail "the module was not unloaded (pid $before)"
 }
 
+# The module's adapter profiles as the interop namespace lists them:
+# organization, version, name. Each is listed exactly once.
+adapter_profiles=('11 "1.3.0" "Storage HBA"' '11 "1.2.0" "FC HBA"' '11 "1.2.0" "Host Discovered Resources"')
+
+# "organization version name" of each profile of a wbemcli ei -nl listing.
+profile_lines() {
+  awk -F= '/^[^-]/ { if (NR > 1) print o " " v " " n; n = v = o = "" }
+           $1 == "-RegisteredName" { n = $2 } $1 == "-RegisteredVersion" { v = $2 }
+           $1 == "-RegisteredOrganization" { o = $2 } END { if (NR) print o " " v " " n }'
+}
+
+# The README's discovery walk: the adapter profiles in the server's interop
+# namespace, each once and no profile twice; Storage HBA's sub-profile; from
+# each adapter profile the host in root/tavrin, which gi finds, and its port
+# controllers and FC ports.
+discovery_walk() {
+  say "discovery from the interop namespace"
+  readme 'wbem=http://localhost:5988'
+  readme "interop=$1"
+  local listed
+  listed=$(readme 'wbemcli ei -nl $wbem/$interop:CIM_RegisteredProfile RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)
+  local want
+  for want in "${adapter_profiles[@]}"; do
+    [ "$(grep -cxF "$want" <<<"$listed")" -eq 1 ] || fail "not listed once: $want"
+  done
+  [ -z "$(sort <<<"$listed" | uniq -d)" ] || fail "a profile is listed twice: $listed"
+  readme "profile=\$(wbemcli ein \$wbem/\$interop:CIM_RegisteredProfile | grep 'Storage HBA' | cut -d/ -f2-)" ||
+    { fail "no Storage HBA profile"; return; }
+  [ "$(readme 'wbemcli ai -nl -ac CIM_ReferencedProfile -arc CIM_RegisteredSubProfile "$wbem/$profile" RegisteredName,RegisteredVersion,RegisteredOrganization' | profile_lines)" = '11 "1.0.0" "FCoE Initiator Ports"' ] ||
+    fail "Storage HBA does not lead to its one sub-profile"
+  readme "system=\$(wbemcli ain -ac CIM_ElementConformsToProfile \"\$wbem/\$profile\" | grep TAVRIN_ComputerSystem | cut -d/ -f2-)" ||
+    { fail "Storage HBA leads to no computer system"; return; }
+  [[ $system == root/tavrin:TAVRIN_ComputerSystem.* ]] ||
+    fail "Storage HBA leads to '$system', not to the host in root/tavrin"
+  readme 'wbemcli gi -nl "$wbem/$system"' >/dev/null || fail "no gi of $system"
+  local devices cls
+  devices=$(readme 'wbemcli ain -ac CIM_SystemDevice "$wbem/$system"' | cut -d/ -f2-)
+  for cls in TAVRIN_PortController TAVRIN_FCPort; do
+    [ "$(grep "^root/tavrin:$cls\." <<<"$devices" | sort)" = "$(wbemcli ein "$url:$cls" | cut -d/ -f2- | sort)" ] ||
+      fail "the host's devices lack some $cls"
+  done
+  for want in 'FC HBA' 'Host Discovered Resources'; do
+    profile=$(wbemcli ein "$wbem/$interop:CIM_RegisteredProfile" | grep "$want" | cut -d/ -f2-) || true
+    wbemcli ain -ac CIM_ElementConformsToProfile "$wbem/$profile" | cut -d/ -f2- | grep -qxF "$system" ||
+      fail "$want does not lead to the host"
+  done
+}
+
+# After removal the interop namespace lists none of the module's profiles.
+removed() {
+  local listed
+  listed=$(wbemcli ei -nl "$server_url/$1:CIM_RegisteredProfile" | profile_lines) ||
+    { fail "the server does not answer after removal"; return; }
+  ! grep -qF -e '"Storage HBA"' -e '"FC HBA"' -e '"Host Discovered Resources"' <<<"$listed" ||
+    fail "the module's profiles are still listed after removal: $listed"
+}
+
 run_sfcb() {
   server_module=/opt/sfcb/lib/cmpi/libtvrnprovider.so
   readme 'tools/dev.sh server sfcb'
@@ -179,6 +238,7 @@ run_sfcb() {
   readme 'SFCB_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/sfcb/bin/sfcb-start'
   loader_path=$DTFAJ_DIR
   compare_all
+  discovery_walk root/interop
   readme '/opt/sfcb/bin/sfcb-stop'
 
   # Idle providers are unloaded after providerTimeoutInterval; shortened here,
@@ -200,6 +260,12 @@ run_sfcb() {
   readme '/opt/sfcb/bin/sfcb-stop'
   readme 'TVRN_SIM_FIXTURE=alerts SFCB_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/sfcb/bin/sfcb-start'
   alerts_through_server 'interop=root/interop'
+
+  say "removal"
+  /opt/sfcb/bin/sfcb-stop
+  readme 'tools/register.sh sfcb --remove'
+  /opt/sfcb/bin/sfcb-start
+  removed root/interop
 }
 
 run_pegasus() {
@@ -212,6 +278,7 @@ run_pegasus() {
   readme 'tools/register.sh pegasus'
   loader_path=$DTFAJ_DIR
   compare_all
+  discovery_walk root/PG_InterOp
 
   local pid
   pid=$(module_pid) || { fail "no process has the module loaded"; return; }
@@ -232,6 +299,10 @@ run_pegasus() {
   readme '/opt/pegasus/bin/pegasus-stop'
   readme 'TVRN_SIM_FIXTURE=alerts PEGASUS_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/pegasus/bin/pegasus-start'
   alerts_through_server 'interop=root/PG_InterOp'
+
+  say "removal"
+  readme 'tools/register.sh pegasus --remove'
+  removed root/PG_InterOp
 }
 
 run_"$server"

@@ -95,6 +95,41 @@ TEST_F(ServerProfile, NoAgentNoAccessPointAndNoFailure) {
     EXPECT_EQ(log.count("Warning: No service is available"), 2u);
 }
 
+// In the CIM server's interop namespace (any but the module's own) the module
+// advertises the adapter profiles and their sub-profiles, leaves the server's
+// description of itself (the Server profile, its Profile Registration) to the
+// server, and names the host in the namespace where it lives.
+TEST_F(ServerProfile, InteropNamespaceAdvertisesTheAdapterProfilesAndLeadsToTheHost) {
+    const std::string interop = "root/interop";
+    auto versions = [&](const char* cls) {
+        std::map<std::string, std::string> out;
+        Result<Instance> r = host->enumerateInstances(interop, cls);
+        EXPECT_TRUE(r.ok()) << r.toString();
+        for (const Instance& i : r.items)
+            out[i.get("RegisteredName")->asString()] = i.get("RegisteredVersion")->asString();
+        return out;
+    };
+    const std::map<std::string, std::string> profiles = {{"SMI-S", "1.2.0"},
+                                                         {"FC HBA", "1.2.0"},
+                                                         {"Host Discovered Resources", "1.2.0"},
+                                                         {"Storage HBA", "1.3.0"}};
+    EXPECT_EQ(versions("TAVRIN_RegisteredProfile"), profiles);
+    auto subProfiles = versions("TAVRIN_RegisteredSubProfile");
+    EXPECT_EQ(subProfiles.size(), 9u);
+    EXPECT_EQ(subProfiles.count("Profile Registration"), 0u);
+    EXPECT_EQ(subProfiles["FCoE Initiator Ports"], "1.0.0");
+
+    ObjectPath storageHba(interop, "TAVRIN_RegisteredProfile");
+    storageHba.addKey("InstanceID", Value::string("Storage HBA"));
+    Result<ObjectPath> ends = host->associatorNames(storageHba, "TAVRIN_ElementConformsToProfile");
+    ASSERT_TRUE(ends.ok() && ends.items.size() == 2) << ends.toString();
+    std::map<std::string, std::string> where;  // class: namespace
+    for (const ObjectPath& end : ends.items)
+        where[end.className()] = end.nameSpace();
+    EXPECT_EQ(where, (std::map<std::string, std::string>{{"TAVRIN_ComputerSystem", kNs},
+                                                         {"TAVRIN_RegisteredProfile", interop}}));
+}
+
 // ---- the server layer itself -------------------------------------------------
 
 using CPTA::Array;

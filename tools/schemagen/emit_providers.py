@@ -3,6 +3,9 @@ per-class method members and invoke tables, and the registration files that
 tell a CIM server which provider serves which class.
 """
 
+import os
+import re
+
 from model import FLAG
 from emit_schema import BANNER, CPP_TYPES, record_name, value_type
 
@@ -12,6 +15,25 @@ NAMESPACE = "root/tavrin"
 PREFIX = "TAVRIN_"
 VENDOR = "Tavrin"
 VERSION = "1.0.0"
+
+# The profile classes a client finds in SFCB's interop namespace as well,
+# where SFCB has no registration of profiles of its own providers.
+SFCB_INTEROP = "root/interop"
+INTEROP_CLASSES = ["TAVRIN_RegisteredProfile", "TAVRIN_RegisteredSubProfile",
+                   "TAVRIN_ElementConformsToProfile", "TAVRIN_SubProfileRequiresProfile"]
+PROFILES_FILE = "server/Profiles.def"
+# What conforms to a HOST profile, and the provider that serves it.
+HOST_CLASS = "TAVRIN_ComputerSystem"
+# OpenPegasus's codes of the profiles and sub-profiles it knows by name
+# (PG_ProviderProfileCapabilities); any other is "Other" (0), named with its
+# organization.
+PEGASUS_PROFILES = {("SNIA", "FC HBA"): 6, ("SNIA", "Host Discovered Resources"): 8}
+PEGASUS_SUB_PROFILES = {
+    ("SNIA", "Access Points"): 1001, ("SNIA", "FC Initiator Ports"): 1019,
+    ("DMTF", "Physical Asset"): 3006, ("DMTF", "Ethernet Port"): 3009,
+    ("DMTF", "Software Inventory"): 3017, ("DMTF", "Software Update"): 3019,
+    ("DMTF", "Host LAN Network Port"): 3026,
+}
 
 
 class Provider:
@@ -164,7 +186,8 @@ def reg_file(provs):
         out.append("   provider: %s" % p.name)
         out.append("   location: %s" % LOCATION)
         out.append("   type: %s" % " ".join(p.kinds))
-        out.append("   namespace: %s" % NAMESPACE)
+        spaces = [NAMESPACE] + ([SFCB_INTEROP] if p.cls.name in INTEROP_CLASSES else [])
+        out.append("   namespace: %s" % " ".join(spaces))
         out.append("")
     return "\n".join(out)
 
@@ -172,7 +195,82 @@ def reg_file(provs):
 PROVIDER_TYPES = {"instance": 2, "association": 3, "indication": 4, "method": 5}
 
 
-def registration_mof(provs):
+def read_profiles(path):
+    """The rows of the profile table: {"profiles": [(name, caption,
+    description, organization, version, conforms)], "sub": [...],
+    "requires": [(profile, sub-profile)]}, string literals joined as C
+    joins them."""
+    with open(path, encoding="utf-8") as f:
+        text = re.sub(r"//[^\n]*", "", f.read())
+    kinds = {"TVRN_PROFILE": "profiles", "TVRN_SUB_PROFILE": "sub", "TVRN_REQUIRES": "requires"}
+    rows = {k: [] for k in kinds.values()}
+    token = re.compile(r'\s*(?:((?:"(?:[^"\\]|\\.)*"\s*)+)|(\w+)|([(),]))')
+    pos = 0
+    while True:
+        m = re.compile(r"\b(TVRN_\w+)\s*\(").search(text, pos)
+        if not m:
+            return rows
+        args, pos = [], m.end()
+        while True:
+            t = token.match(text, pos)
+            if not t:
+                raise ValueError("%s: cannot read %s" % (path, m.group(1)))
+            pos = t.end()
+            if t.group(1):
+                args.append("".join(re.findall(r'"((?:[^"\\]|\\.)*)"', t.group(1))))
+            elif t.group(2):
+                args.append(t.group(2))
+            elif t.group(3) == ")":
+                break
+        rows[kinds[m.group(1)]].append(tuple(args))
+
+
+def _pegasus_profile(code_of, organization, name):
+    """(code, other name, other organization) of a profile in OpenPegasus's terms."""
+    code = code_of.get((organization, name), 0)
+    return (code, None, None) if code else (0, name, organization)
+
+
+def profile_capabilities(provs, profiles):
+    """One PG_ProviderProfileCapabilities per profile the host conforms to:
+    OpenPegasus then advertises it, with its sub-profiles, in its interop
+    namespace, pairs it with its own SMI-S profile and leads from it to the
+    host's computer system in the module's namespace."""
+    provider = next(p for p in provs if p.cls.name == HOST_CLASS)
+    sub = {row[0]: row for row in profiles["sub"]}
+    out = []
+    for name, _, _, organization, version, conforms in profiles["profiles"]:
+        if conforms != "HOST":
+            continue
+        code, other, other_org = _pegasus_profile(PEGASUS_PROFILES, organization, name)
+        required = [sub[s] for p, s in profiles["requires"] if p == name]
+        subs = [_pegasus_profile(PEGASUS_SUB_PROFILES, r[3], r[0]) for r in required]
+        out += ["instance of PG_ProviderProfileCapabilities",
+                "{",
+                '    ProviderModuleName = "%s";' % MODULE,
+                '    ProviderName = "%s";' % provider.name,
+                '    CapabilityID = "%s";' % name,
+                "    RegisteredProfile = %d;" % code]
+        if other:
+            out += ['    OtherRegisteredProfile = "%s";' % other,
+                    '    OtherProfileOrganization = "%s";' % other_org]
+        # RegisteredSubProfiles is required, empty or not; the rest only
+        # where there are sub-profiles.
+        out += ['    ProfileVersion = "%s";' % version,
+                "    RegisteredSubProfiles = {%s};" % ", ".join(str(c) for c, _, _ in subs)]
+        if required:
+            out.append("    SubProfileVersions = {%s};" % ", ".join('"%s"' % r[4] for r in required))
+        others = [(n, o) for _, n, o in subs if n]
+        if others:
+            out += ["    OtherRegisteredSubProfiles = {%s};" % ", ".join('"%s"' % n for n, _ in others),
+                    "    OtherSubProfileOrganizations = {%s};" % ", ".join('"%s"' % o for _, o in others)]
+        out += ['    ConformingElements = {"%s"};' % HOST_CLASS,
+                "};",
+                ""]
+    return out
+
+
+def registration_mof(provs, profiles):
     out = ["// Generated by tools/schemagen from the class schema. Do not edit.",
            "//",
            "// Registration of the %s module and its providers, for CIM servers that" % LOCATION,
@@ -208,14 +306,15 @@ def registration_mof(provs):
                 "    SupportedMethods = NULL;",
                 "};",
                 ""]
-    return "\n".join(out)
+    return "\n".join(out + profile_capabilities(provs, profiles))
 
 
-def files(schema):
+def files(schema, root):
     provs = providers(schema)
+    profiles = read_profiles(os.path.join(root, PROFILES_FILE))
     result = {"providers/generated/Providers.def": providers_def(provs),
               "schema/generated/tvrnprovider.reg": reg_file(provs),
-              "schema/generated/tvrnprovider-registration.mof": registration_mof(provs)}
+              "schema/generated/tvrnprovider-registration.mof": registration_mof(provs, profiles)}
     for cls in module_classes(schema):
         result["providers/generated/%s_Methods.h" % cls.name] = methods_header(cls)
     return result

@@ -33,7 +33,7 @@ def generate(cim_mof, root):
     tavrin = mof.parse_file(os.path.join(root, "schema", "tavrin.mof"))
     schema = model.build(cim, tavrin)
     result = emit_schema.files(schema)
-    result.update(emit_providers.files(schema))
+    result.update(emit_providers.files(schema, root))
     result.update(emit_mof.files(cim, tavrin))
     return result
 
