@@ -26,6 +26,9 @@ url=$server_url/root/tavrin
 # object manager (SFCB answers there too) and OpenPegasus keeps registrations.
 interop=root/PG_InterOp
 scratch=$(mktemp -d)
+# apt-get without questions, as CI runs it without input.
+printf 'APT::Get::Assume-Yes "true";\n' >"$scratch/apt.conf"
+export APT_CONFIG=$scratch/apt.conf DEBIAN_FRONTEND=noninteractive
 failures=0
 unset TVRN_SIM_FIXTURE # the built-in host, for the server and tvrncli alike
 
@@ -50,9 +53,10 @@ readme() {
 # The module names its object manager after the server's own, which tvrncli
 # is given as a seed.
 check() {
-  LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" \
+  LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" --module "$installed_module" \
     --seed-from "$interop:CIM_ObjectManager" "$@"
 }
+installed_module=/usr/local/lib/cmpi/libtvrnprovider.so
 
 stop_server() {
   case $server in
@@ -220,12 +224,14 @@ run_sfcb() {
 
 run_pegasus() {
   server_module=/opt/pegasus/providers/libtvrnprovider.so
+  # Installed and registered from the Debian package; SFCB's run installs
+  # from the build.
   readme 'tools/dev.sh server pegasus'
-  readme 'tools/dev.sh build'
-  readme 'cmake --install build'
+  readme 'tools/dev.sh package'
   readme 'DTFAJ_DIR=$PWD/build/lib/sim'
   readme 'PEGASUS_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/pegasus/bin/pegasus-start'
-  readme 'tools/register.sh pegasus'
+  readme 'apt-get install ./tvrnprovider_*.deb'
+  installed_module=/usr/lib/cmpi/libtvrnprovider.so
   loader_path=$DTFAJ_DIR
   compare_all
   discovery_walk root/PG_InterOp
@@ -246,9 +252,16 @@ run_pegasus() {
   /opt/pegasus/bin/pegasus-start
   compare_without_library
 
-  say "removal"
-  readme 'tools/register.sh pegasus --remove'
+  say "purging the package"
+  readme 'apt-get purge tvrnprovider'
   removed root/PG_InterOp
+  /opt/pegasus/bin/cimprovider -l | grep -q tvrnprovider_Module && fail "the module is still registered"
+  local left
+  left=$(wbemcli ecn "$url" 2>&1 | grep -v CIM_ERR_INVALID_NAMESPACE)
+  [ -z "$left" ] || fail "root/tavrin is still there: $(head -3 <<<"$left")"
+  for left in "$server_module" "$installed_module" /usr/share/tvrnprovider /usr/sbin/tvrnprovider-register; do
+    [ ! -e "$left" ] || fail "the package left $left behind"
+  done
 }
 
 run_"$server"
