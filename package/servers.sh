@@ -12,6 +12,8 @@ case ${1:-} in
   remove) flag=--remove ;;
   *) echo "usage: $0 register|remove" >&2; exit 2 ;;
 esac
+data=/usr/share/tvrnprovider
+ns=$(awk '$1 == "namespace:" { print $2 }' $data/tvrnprovider.reg | sort -u)
 say() { printf '%s\n' "$@" | sed 's/^/tvrnprovider: /'; }
 
 # OpenPegasus takes registrations only while it runs: a stopped prebuilt one
@@ -32,8 +34,6 @@ fi
 drop_pegasus_namespace() {
   cli=$P/cimcli
   [ -x "$cli" ] || cli=$(command -v cimcli) || return 0
-  data=/usr/share/tvrnprovider
-  ns=$(awk '$1 == "namespace:" { print $2 }' $data/tvrnprovider.reg | sort -u)
   $cli ns 2>/dev/null | grep -qx "$ns" || return 0
   for class in $(sed -n 's/^class \([A-Za-z0-9_]*\).*/\1/p' $data/dmtf_classes.mof $data/tavrin.mof | tac); do
     $cli dc "$class" -n "$ns" >/dev/null 2>&1
@@ -49,6 +49,13 @@ drop_pegasus_namespace() {
   fi
 }
 
+# SFCB's staging area keeps the emptied directory of the namespace.
+drop_sfcb_stage() {
+  for stage in /opt/sfcb/var/lib/sfcb/stage /var/lib/sfcb/stage; do
+    rmdir "$stage/mofs/$ns" 2>/dev/null || true
+  done
+}
+
 handled=
 for server in sfcb pegasus; do
   # shellcheck disable=SC2086
@@ -57,7 +64,10 @@ for server in sfcb pegasus; do
   say "$out"
   [ $status -eq 0 ] || continue
   handled="$handled $server"
-  [ "$server$flag" != pegasus--remove ] || drop_pegasus_namespace
+  case $server$flag in
+    sfcb--remove) drop_sfcb_stage ;;
+    pegasus--remove) drop_pegasus_namespace ;;
+  esac
 done
 [ -n "$started" ] && $P/pegasus-stop >/dev/null 2>&1
 
