@@ -58,8 +58,8 @@ drop_sfcb_stage() {
 
 handled=
 for server in sfcb pegasus; do
-  # shellcheck disable=SC2086
   status=0
+  # shellcheck disable=SC2086
   out=$($command $server $flag 2>&1) || status=$?
   say "$out"
   [ $status -eq 0 ] || continue
