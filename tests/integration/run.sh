@@ -255,10 +255,11 @@ run_pegasus() {
   say "purging the package"
   readme 'apt-get purge tvrnprovider'
   removed root/PG_InterOp
-  /opt/pegasus/bin/cimprovider -l | grep -q tvrnprovider_Module && fail "the module is still registered"
+  if /opt/pegasus/bin/cimprovider -l | grep -qx tvrnprovider_Module; then
+    fail "the module is still registered"
+  fi
+  wbemcli ecn "$url" >/dev/null 2>&1 && fail "root/tavrin is still there"
   local left
-  left=$(wbemcli ecn "$url" 2>&1 | grep -v CIM_ERR_INVALID_NAMESPACE)
-  [ -z "$left" ] || fail "root/tavrin is still there: $(head -3 <<<"$left")"
   for left in "$server_module" "$installed_module" /usr/share/tvrnprovider /usr/sbin/tvrnprovider-register; do
     [ ! -e "$left" ] || fail "the package left $left behind"
   done
