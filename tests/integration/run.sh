@@ -225,7 +225,9 @@ run_sfcb() {
 run_pegasus() {
   server_module=/opt/pegasus/providers/libtvrnprovider.so
   # Installed and registered from the Debian package; SFCB's run installs
-  # from the build.
+  # from the build. A package that a run stopped half-way left installed
+  # would not be set up again.
+  if dpkg -s tvrnprovider >/dev/null 2>&1; then apt-get purge tvrnprovider >/dev/null; fi
   readme 'tools/dev.sh server pegasus'
   readme 'tools/dev.sh package'
   readme 'DTFAJ_DIR=$PWD/build/lib/sim'
