@@ -29,8 +29,9 @@ namespace {
 const char kServerNamespace[] = "root/PG_InterOp";
 // The object manager's name, caption and description when the server names none.
 const char kUnnamedServer[] = "CIM Server";
-// The module's build version; its first three numbers are the version parts.
-const char kModuleVersion[] = "3.2.1.0_beta_bld01";
+// The module's build version (the project's, with its build tag); its first
+// three numbers are the version parts.
+const char kModuleVersion[] = TVRN_MODULE_VERSION;
 const char kProviderTitle[] = "Tavrin Adapter CIM Provider";
 
 // RegisteredOrganization

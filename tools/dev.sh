@@ -4,6 +4,10 @@
 #   tools/dev.sh run    install missing packages, build, and run the main job
 #   tools/dev.sh test   install missing packages, build, and run the whole test suite
 #   tools/dev.sh build  install missing packages and build only
+#   tools/dev.sh package
+#                       install missing packages, build, make the Debian
+#                       package tvrnprovider_<version>_amd64.deb in the
+#                       repository's directory and check it with lintian
 #   tools/dev.sh tsan   install missing packages, build the suites that run
 #                       threads (label "threads") with ThreadSanitizer in
 #                       build-tsan/ and run them
@@ -128,6 +132,23 @@ tsan() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" -L threads
 }
 
+# dpkg-dev: dpkg-shlibdeps computes the package's run-time dependencies.
+package_packages=(dpkg-dev lintian)
+
+package() {
+  install_missing "${packages[@]}" "${package_packages[@]}"
+  configure_and_build
+  rm -f "$build"/tvrnprovider_*.deb "$root"/tvrnprovider_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null)
+  local deb
+  deb=$(echo "$build"/tvrnprovider_*_amd64.deb)
+  [ -f "$deb" ] || { echo "cpack made no tvrnprovider_*_amd64.deb in $build" >&2; exit 1; }
+  mv "$deb" "$root/"
+  deb=$root/${deb##*/}
+  echo "Package: $deb"
+  lintian "$deb"
+}
+
 main_job() {
   "$root/tools/main-job.sh" "$build"
 }
@@ -137,8 +158,9 @@ case "$mode" in
   test)  install_missing "${packages[@]}"; configure_and_build
          ctest --test-dir "$build" --output-on-failure -j "$jobs" ;;
   build) install_missing "${packages[@]}"; configure_and_build ;;
+  package) package ;;
   tsan)  tsan ;;
   fuzz)  shift; fuzz "$@" ;;
   server) install_server "${2:-}" ;;
-  *) echo "usage: $0 run|test|build|tsan|fuzz [-j JOBS] [SECONDS] [TARGET...]|server sfcb|pegasus" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|build|package|tsan|fuzz [-j JOBS] [SECONDS] [TARGET...]|server sfcb|pegasus" >&2; exit 2 ;;
 esac

@@ -28,6 +28,9 @@ url=$server_url/root/tavrin
 # named apart from the README walk's $interop.
 pg_interop=root/PG_InterOp
 scratch=$(mktemp -d)
+# apt-get without questions, as CI runs it without input.
+printf 'APT::Get::Assume-Yes "true";\n' >"$scratch/apt.conf"
+export APT_CONFIG=$scratch/apt.conf DEBIAN_FRONTEND=noninteractive
 failures=0
 unset TVRN_SIM_FIXTURE # the built-in host, for the server and tvrncli alike
 
@@ -63,9 +66,10 @@ readme_block() {
 # The module names its object manager after the server's own, which tvrncli
 # is given as a seed.
 check() {
-  LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" \
+  LD_LIBRARY_PATH=${loader_path:-} python3 "$here/check.py" --module "$installed_module" \
     --seed-from "$pg_interop:CIM_ObjectManager" "$@"
 }
+installed_module=/usr/local/lib/cmpi/libtvrnprovider.so
 
 stop_server() {
   case $server in
@@ -270,12 +274,16 @@ run_sfcb() {
 
 run_pegasus() {
   server_module=/opt/pegasus/providers/libtvrnprovider.so
+  # Installed and registered from the Debian package; SFCB's run installs
+  # from the build. A package that a run stopped half-way left installed
+  # would not be set up again.
+  if dpkg -s tvrnprovider >/dev/null 2>&1; then apt-get purge tvrnprovider >/dev/null; fi
   readme 'tools/dev.sh server pegasus'
-  readme 'tools/dev.sh build'
-  readme 'cmake --install build'
+  readme 'tools/dev.sh package'
   readme 'DTFAJ_DIR=$PWD/build/lib/sim'
   readme 'PEGASUS_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/pegasus/bin/pegasus-start'
-  readme 'tools/register.sh pegasus'
+  readme 'apt-get install ./tvrnprovider_*.deb'
+  installed_module=/usr/lib/cmpi/libtvrnprovider.so
   loader_path=$DTFAJ_DIR
   compare_all
   discovery_walk root/PG_InterOp
@@ -300,9 +308,17 @@ run_pegasus() {
   readme 'TVRN_SIM_FIXTURE=alerts PEGASUS_LD_LIBRARY_PATH=$DTFAJ_DIR /opt/pegasus/bin/pegasus-start'
   alerts_through_server 'interop=root/PG_InterOp'
 
-  say "removal"
-  readme 'tools/register.sh pegasus --remove'
+  say "purging the package"
+  readme 'apt-get purge tvrnprovider'
   removed root/PG_InterOp
+  if /opt/pegasus/bin/cimprovider -l | grep -qx tvrnprovider_Module; then
+    fail "the module is still registered"
+  fi
+  wbemcli ecn "$url" >/dev/null 2>&1 && fail "root/tavrin is still there"
+  local left
+  for left in "$server_module" "$installed_module" /usr/share/tvrnprovider /usr/sbin/tvrnprovider-register; do
+    [ ! -e "$left" ] || fail "the package left $left behind"
+  done
 }
 
 run_"$server"

@@ -95,6 +95,18 @@ TEST_F(ServerProfile, NoAgentNoAccessPointAndNoFailure) {
     EXPECT_EQ(log.count("Warning: No service is available"), 2u);
 }
 
+// The module's build version and the three numbers read from it, whatever
+// the build makes of it.
+TEST_F(ServerProfile, SoftwareIdentityCarriesTheModulesBuildVersion) {
+    Result<Instance> r = host->enumerateInstances(kNs, "TAVRIN_ProfileSoftwareIdentity");
+    ASSERT_TRUE(r.ok() && r.items.size() == 1) << r.toString();
+    const Instance& identity = r.items[0];
+    EXPECT_EQ(identity.get("VersionString")->asString(), "3.2.1.0_beta_bld01");
+    EXPECT_EQ(identity.get("MajorVersion")->toString(), "3");
+    EXPECT_EQ(identity.get("MinorVersion")->toString(), "2");
+    EXPECT_EQ(identity.get("RevisionNumber")->toString(), "1");
+}
+
 // In the CIM server's interop namespace (any but the module's own) the module
 // advertises the adapter profiles and their sub-profiles, leaves the server's
 // description of itself (the Server profile, its Profile Registration) to the

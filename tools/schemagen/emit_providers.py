@@ -14,7 +14,16 @@ LOCATION = "tvrnprovider"
 NAMESPACE = "root/tavrin"
 PREFIX = "TAVRIN_"
 VENDOR = "Tavrin"
-VERSION = "1.0.0"
+
+
+def project_version():
+    """The project's version, from project(... VERSION x) in the top CMakeLists.txt."""
+    top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")
+    with open(top) as f:
+        return re.search(r"project\(\w+ VERSION ([0-9.]+)", f.read()).group(1)
+
+
+VERSION = project_version()
 
 # The profile classes a client finds in SFCB's interop namespace as well,
 # where SFCB has no registration of profiles of its own providers.
