@@ -35,8 +35,25 @@ drop_pegasus_namespace() {
   cli=$P/cimcli
   [ -x "$cli" ] || cli=$(command -v cimcli) || return 0
   $cli ns 2>/dev/null | grep -qx "$ns" || return 0
+  # Strictly in that order: the repository lets a class go while another
+  # still names it, and then refuses to delete the other. A class that will
+  # not go (the server may still hold it a moment after unregistering) is
+  # tried again; one that never goes stops it all, the namespace left whole.
   for class in $(sed -n 's/^class \([A-Za-z0-9_]*\).*/\1/p' $data/dmtf_classes.mof $data/tavrin.mof | tac); do
-    $cli dc "$class" -n "$ns" >/dev/null 2>&1
+    tries=0
+    until error=$($cli dc "$class" -n "$ns" 2>&1 >/dev/null) || ! $cli gc "$class" -n "$ns" >/dev/null 2>&1; do
+      tries=$((tries + 1))
+      if [ $tries -ge 10 ]; then
+        say "Could not remove the class $class from $ns in OpenPegasus: $error"
+        return 0
+      fi
+      # The server adds classes of its own below ours (such as the
+      # conformance class it serves the interop profiles with): they go first.
+      for child in $($cli nc "$class" -n "$ns" -di 2>/dev/null | tac); do
+        $cli dc "$child" -n "$ns" >/dev/null 2>&1
+      done
+      sleep 1
+    done
   done
   for qualifier in $(sed -n 's/^Qualifier \([A-Za-z0-9_]*\).*/\1/p' $data/dmtf_qualifiers.mof); do
     $cli dq "$qualifier" -n "$ns" >/dev/null 2>&1
