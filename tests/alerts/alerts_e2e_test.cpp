@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/Module_Session.h"
 
@@ -18,8 +19,12 @@ const char kClass[] = "TAVRIN_AlertIndication";
 const char kPortEvent[] = R"({"eventCategory": 2, "eventId": 1, "eventSeverity": 4,)"
                           R"( "portIndexString": "100000051e0a0b0c", "eventMsg": "logged in"})";
 
-// Threads of this process.
+// Threads of this process. A sanitizer's run-time starts a thread of its own
+// with the first thread the process makes: one made and joined first keeps it
+// out of the difference.
 int threads() {
+    static const bool runtimeThreadStarted = (std::thread([] {}).join(), true);
+    (void)runtimeThreadStarted;
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir))
